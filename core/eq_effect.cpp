@@ -1,0 +1,173 @@
+#include "core/eq_effect.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "vst2/float2string.h"
+
+namespace {
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+struct BandSlot {
+  int band;  // 1..10
+  int role;  // 0 gain, 1 width, 2 frequency
+};
+
+bool bandSlotOf(vst2::int32 index, BandSlot& slot) {
+  if (index < 0 || index >= 3 * dsp::kBandCount) return false;
+  slot = {index / 3 + 1, index % 3};
+  return true;
+}
+
+void copyText(char* destination, const char* source) { std::strcpy(destination, source); }
+}  // namespace
+
+EqEffect::EqEffect(vst2::HostCallback host) : AudioEffectX(host, eq::kNumPrograms, eq::kNumParams) {
+  for (int k = 0; k <= dsp::kBandCount; ++k) {
+    bandExtra[k].store(k == 0 ? 0.0f : 1.0f, kRelaxed);
+    bandGain[k].store(k == 0 ? 0.0f : 0.5f, kRelaxed);
+    bandWidth[k].store(k == 0 ? 0.0f : 0.5f, kRelaxed);
+    bandFreq[k].store(k == 0 ? 0.0f : defaultBandFrequency(k), kRelaxed);
+  }
+
+  setNumInputs(2);
+  setNumOutputs(2);
+  setUniqueID(eq::kUniqueID);
+  setVersion(1000);
+  canMono();
+  canProcessReplacing();
+
+  programs = new (std::nothrow) EqProgram[eq::kNumPrograms];
+  if (programs != nullptr) setProgram(0);
+
+  sampleCounter = 0;
+  histories.clear();
+  installCoefficients();
+}
+
+EqEffect::~EqEffect() {
+  delete[] programs;
+  programs = nullptr;
+}
+
+EqProgram* EqEffect::currentProgram() {
+  const vst2::int32 p = getProgram();
+  if (programs == nullptr || p < 0 || p >= getNumPrograms()) return nullptr;
+  return &programs[p];
+}
+
+void EqEffect::setParameter(vst2::int32 index, float value) {
+  EqProgram* program = currentProgram();
+  BandSlot slot{};
+  if (bandSlotOf(index, slot)) {
+    const int k = slot.band;
+    std::atomic<float>* effectField[] = {&bandGain[k], &bandWidth[k], &bandFreq[k]};
+    effectField[slot.role]->store(value, kRelaxed);
+    if (program != nullptr) {
+      std::atomic<float>* programField[] = {&program->bandGain[k], &program->bandWidth[k],
+                                            &program->bandFreq[k]};
+      programField[slot.role]->store(value, kRelaxed);
+    }
+  } else if (index == eq::kOutGainIndex) {
+    outGain.store(value, kRelaxed);
+    if (program != nullptr) program->outGain.store(value, kRelaxed);
+  } else if (index == eq::kSerialIndex) {
+    serialValue.store(value, kRelaxed);
+  } else if (index == eq::kMeterIndex) {
+    meterValue.store(value, kRelaxed);
+  } else if (index >= eq::kFirstExtraIndex && index < eq::kFirstExtraIndex + dsp::kBandCount) {
+    bandExtra[index - eq::kFirstExtraIndex + 1].store(value, kRelaxed);
+  }
+}
+
+float EqEffect::getParameter(vst2::int32 index) {
+  BandSlot slot{};
+  if (bandSlotOf(index, slot)) {
+    const int k = slot.band;
+    const std::atomic<float>* field[] = {&bandGain[k], &bandWidth[k], &bandFreq[k]};
+    return field[slot.role]->load(kRelaxed);
+  }
+  if (index == eq::kSerialIndex) return serialValue.load(kRelaxed);
+  if (index == eq::kMeterIndex) return meterValue.load(kRelaxed);
+  if (index == eq::kOutGainIndex) return outGain.load(kRelaxed);
+  if (index >= eq::kFirstExtraIndex && index < eq::kFirstExtraIndex + dsp::kBandCount) {
+    return bandExtra[index - eq::kFirstExtraIndex + 1].load(kRelaxed);
+  }
+  return 0.0f;
+}
+
+void EqEffect::setProgram(vst2::int32 program) {
+  if (programs == nullptr || program < 0 || program >= getNumPrograms()) return;
+  AudioEffectX::setProgram(program);
+  EqProgram& record = programs[program];
+  for (int k = 1; k <= dsp::kBandCount; ++k) setParameter(3 * (k - 1), record.bandGain[k].load(kRelaxed));
+  for (int k = 1; k <= dsp::kBandCount; ++k) setParameter(3 * (k - 1) + 1, record.bandWidth[k].load(kRelaxed));
+  for (int k = 1; k <= dsp::kBandCount; ++k) setParameter(3 * (k - 1) + 2, record.bandFreq[k].load(kRelaxed));
+  setParameter(eq::kOutGainIndex, record.outGain.load(kRelaxed));
+
+  // The host may be processing on another thread: design the table here and
+  // let the audio thread take it whole before its next sample.
+  dsp::CoefficientTable table;
+  computeCoefficients(table);
+  pendingCoefficients.post(table);
+}
+
+void EqEffect::setProgramName(char* name) {
+  EqProgram* program = currentProgram();
+  if (program == nullptr || name == nullptr) return;
+  // Longer names are cut to what the record holds.
+  std::strncpy(program->name, name, sizeof program->name - 1);
+  program->name[sizeof program->name - 1] = '\0';
+}
+
+void EqEffect::getProgramName(char* name) {
+  EqProgram* program = currentProgram();
+  if (program == nullptr) return;
+  if (std::strcmp(program->name, "Init") == 0) {
+    std::snprintf(name, vst2::limits::kProgramName, "%s %d", "Init", static_cast<int>(getProgram() % 1000) + 1);
+  } else {
+    copyText(name, program->name);
+  }
+}
+
+bool EqEffect::getProgramNameIndexed(vst2::int32 /*category*/, vst2::int32 index, char* text) {
+  if (programs == nullptr || index < 0 || index >= getNumPrograms()) return false;
+  copyText(text, programs[index].name);
+  return true;
+}
+
+void EqEffect::getParameterLabel(vst2::int32 /*index*/, char* label) { copyText(label, "dB"); }
+
+void EqEffect::getParameterDisplay(vst2::int32 index, char* text) {
+  BandSlot slot{};
+  if (bandSlotOf(index, slot) || index == eq::kOutGainIndex) float2string(getParameter(index), text);
+}
+
+void EqEffect::getParameterName(vst2::int32 index, char* text) {
+  static const char* const kRoleFormats[] = {"Gain%d", "Width%d", "Freq%d"};
+  BandSlot slot{};
+  if (bandSlotOf(index, slot)) {
+    std::snprintf(text, vst2::limits::kParamText + 1, kRoleFormats[slot.role], slot.band);
+  } else if (index == eq::kSerialIndex) {
+    copyText(text, "Serial");
+  } else if (index == eq::kOutGainIndex) {
+    // The output gain once carried the name "Outgain"; hosts have always read "Loudness".
+    copyText(text, "Loudness");
+  }
+}
+
+bool EqEffect::getEffectName(char* name) {
+  copyText(name, "Veltris");
+  return true;
+}
+
+bool EqEffect::getVendorString(char* text) {
+  copyText(text, "Qorn");
+  return true;
+}
+
+bool EqEffect::getProductString(char* text) {
+  copyText(text, "Veltris");
+  return true;
+}

@@ -1,0 +1,75 @@
+// The equaliser as the host drives it: 45 parameters, one program, identity,
+// and the processing state behind process and processReplacing.
+#pragma once
+
+#include <atomic>
+
+#include "core/eq_program.h"
+#include "dsp/cascade.h"
+#include "dsp/coefficient_mailbox.h"
+#include "dsp/level_meter.h"
+#include "vst2/audioeffectx.h"
+
+namespace eq {
+constexpr vst2::int32 kNumPrograms = 1;
+constexpr vst2::int32 kNumParams = 45;
+constexpr vst2::int32 kUniqueID = 0x6B375277;
+constexpr vst2::int32 kSerialIndex = 30;
+constexpr vst2::int32 kMeterIndex = 31;
+constexpr vst2::int32 kOutGainIndex = 32;
+constexpr vst2::int32 kFirstExtraIndex = 33;  // 33..42, one per band
+constexpr vst2::int32 kRefreshInterval = 10000;
+}  // namespace eq
+
+class EqEffect : public AudioEffectX {
+ public:
+  explicit EqEffect(vst2::HostCallback host);
+  ~EqEffect() override;
+
+  void setParameter(vst2::int32 index, float value) override;
+  float getParameter(vst2::int32 index) override;
+  void process(float** inputs, float** outputs, vst2::int32 sampleFrames) override;
+  void processReplacing(float** inputs, float** outputs, vst2::int32 sampleFrames) override;
+  void setProgram(vst2::int32 program) override;
+  void setProgramName(char* name) override;
+  void getProgramName(char* name) override;
+  void getParameterLabel(vst2::int32 index, char* label) override;
+  void getParameterDisplay(vst2::int32 index, char* text) override;
+  void getParameterName(vst2::int32 index, char* text) override;
+  void suspend() override;
+  void resume() override;
+  bool getProgramNameIndexed(vst2::int32 category, vst2::int32 index, char* text) override;
+  vst2::int32 getPlugCategory() override { return vst2::kCategoryEffect; }
+  bool getEffectName(char* name) override;
+  bool getVendorString(char* text) override;
+  bool getProductString(char* text) override;
+  vst2::int32 getVendorVersion() override { return 1000; }
+
+  void processBlock(float** inputs, float** outputs, vst2::int32 sampleFrames, bool replacing);
+
+ protected:
+  // Designs the whole coefficient table from the current values and the sample rate.
+  void computeCoefficients(dsp::CoefficientTable& table);
+  // For callers that run while no processing can: construction and resume.
+  void installCoefficients();
+  void refresh();
+  EqProgram* currentProgram();
+
+  std::atomic<float> bandGain[dsp::kBandCount + 1];
+  std::atomic<float> bandWidth[dsp::kBandCount + 1];
+  std::atomic<float> bandFreq[dsp::kBandCount + 1];
+  std::atomic<float> outGain{0.5f};
+  std::atomic<float> serialValue{0.0f};
+  std::atomic<float> meterValue{0.0f};
+  std::atomic<float> bandExtra[dsp::kBandCount + 1];
+  EqProgram* programs = nullptr;
+  LevelMeter levelMeter;
+
+  // Audio-thread state. The table changes only on that thread, at a refresh or
+  // when it takes a table that setProgram posted.
+  dsp::CoefficientTable coefficients{};
+  dsp::CoefficientMailbox pendingCoefficients;
+  dsp::CascadeState histories{};
+  dsp::GainState gain{1.0f, 1.0f};
+  vst2::int32 sampleCounter = 0;
+};

@@ -1,0 +1,30 @@
+// Peak follower of the output level: instant attack, a decay of 0.9999 per
+// sample, read out on a logarithmic headroom scale where full scale is 0.75.
+#pragma once
+
+#include <cmath>
+
+class LevelMeter {
+ public:
+  LevelMeter() = default;
+
+  void updatePeak(float level) {
+    peak *= 0.9999f;
+    if (peak * peak < level * level) peak = std::fabs(level);
+  }
+
+  float getDisplayValue() const {
+    if (peak < 4.0f) return 1.0f - std::log2(2.0f - std::log2(peak)) / 4.0f;
+    return 10.0f;
+  }
+
+  float getPeak() const { return peak; }
+
+  // A non-finite level would hold the peak forever; start following again.
+  void recoverIfNotFinite() {
+    if (!std::isfinite(peak)) peak = 0.0f;
+  }
+
+ private:
+  float peak = 0.0f;
+};
