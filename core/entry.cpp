@@ -1,6 +1,9 @@
-// The library's outward face: the entry points that a host looks up.
+// The library's outward face: the entry point that a host looks up.
+#include "core/entry.h"
+
 #include <dlfcn.h>
 
+#include <mutex>
 #include <new>
 
 #include "core/eq_effect_with_editor.h"
@@ -12,11 +15,14 @@ namespace {
 
 void recordModuleInstance() {
   // The address of any function of this library finds the module it was loaded from.
-  Dl_info info{};
-  if (moduleInstance == nullptr && dladdr(reinterpret_cast<void*>(&recordModuleInstance), &info) != 0) {
-    moduleInstance = info.dli_fbase;
-  }
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&recordModuleInstance), &info) != 0) moduleInstance = info.dli_fbase;
+  });
 }
+
+}  // namespace
 
 vst2::AEffect* createEffect(vst2::HostCallback host) {
   recordModuleInstance();
@@ -36,17 +42,10 @@ vst2::AEffect* createEffect(vst2::HostCallback host) {
   }
 }
 
-}  // namespace
-
 extern "C" {
 
 __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCallback host) {
   return createEffect(host);
 }
-
-// The classic entry name. C++ reserves `main` for the program's own, so the
-// symbol is named at the assembler level.
-__attribute__((visibility("default"))) vst2::AEffect* classicEntry(vst2::HostCallback host) __asm__("main");
-vst2::AEffect* classicEntry(vst2::HostCallback host) { return createEffect(host); }
 
 }

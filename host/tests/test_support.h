@@ -1,0 +1,43 @@
+// Fixtures shared by the host tests: scratch directories, small audio files
+// and running the `veltris` tool as a child process.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace hosttest {
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+  std::vector<std::string> entries() const;  // names, without "." and ".."
+
+private:
+  std::string path_;
+};
+
+// Writes interleaved samples with libsndfile; fails the test on error.
+void writeSoundFile(const std::string& path, int format, int channels, int rate,
+                    const std::vector<float>& interleaved);
+int soundFileFormat(const std::string& path);  // 0 when unreadable
+std::string readBytes(const std::string& path);
+void writeBytes(const std::string& path, const std::string& bytes);
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built tool with `args`; `env` entries replace or add variables.
+ToolRun runTool(const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& env = {});
+
+}  // namespace hosttest

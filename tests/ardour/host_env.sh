@@ -1,0 +1,104 @@
+# Shared set-up for the tests that drive Ardour 7: sourced, not executed.
+#
+# Everything Ardour writes (config, plug-in cache, blacklist, sessions) must
+# land in a throw-away directory: a developer's own ~/.cache/ardour7 could
+# hold a stale cache or a blacklist entry for the same path and make the
+# result depend on who runs the test.
+
+ARDOUR_LIBDIR=${ARDOUR_LIBDIR:-/usr/lib/ardour7}
+ARDOUR_SCANNER=${ARDOUR_SCANNER:-$ARDOUR_LIBDIR/ardour-vst-scanner}
+ARDOUR_LUA=${ARDOUR_LUA:-ardour7-lua}
+
+# Ardour gives a scan 15 s before it kills the scanner and treats the file
+# as broken; allow the same here so a slow scan fails here too.
+SCAN_TIMEOUT=${SCAN_TIMEOUT:-15}
+
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+require_ardour() {
+    [ -x "$ARDOUR_SCANNER" ] || skip "Ardour's VST scanner not found at $ARDOUR_SCANNER"
+    if [ "${1:-}" = lua ]; then
+        command -v "$ARDOUR_LUA" >/dev/null 2>&1 || skip "$ARDOUR_LUA not found"
+    fi
+}
+
+# Creates $SANDBOX with a private HOME and a plug-in directory holding a
+# copy of $1; sets PLUGIN_COPY.  The copy keeps the build tree's file out of
+# Ardour's cache (which is keyed by path) and lets the test control mtimes.
+make_sandbox() {
+    local plugin=$1
+    [ -f "$plugin" ] || fail "plug-in '$plugin' does not exist"
+
+    SANDBOX=$(mktemp -d "${TMPDIR:-/tmp}/veltris-ardour.XXXXXX") || fail "mktemp failed"
+    trap 'rm -rf "$SANDBOX"' EXIT
+    trap 'exit 130' INT TERM
+
+    export HOME="$SANDBOX/home"
+    export XDG_CONFIG_HOME="$HOME/.config"
+    export XDG_CACHE_HOME="$HOME/.cache"
+    export XDG_DATA_HOME="$HOME/.local/share"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+
+    mkdir -p "$SANDBOX/lxvst"
+    PLUGIN_COPY="$SANDBOX/lxvst/$(basename "$plugin")"
+    case "$PLUGIN_COPY" in
+        *.so) ;;
+        *) PLUGIN_COPY="$PLUGIN_COPY.so" ;;  # the scanner ignores anything else
+    esac
+    cp "$plugin" "$PLUGIN_COPY" || fail "cannot copy $plugin"
+    # Ardour trusts a cache only if it is newer than the plug-in by whole
+    # seconds; back-date the copy so a scan in the same second still counts.
+    touch -d "@$(( $(date +%s) - 10 ))" "$PLUGIN_COPY"
+
+    export LXVST_PATH="$SANDBOX/lxvst"
+    unset LXVST_PLUGINS VST_PATH VST3_PATH
+    # Nothing here needs the system's LV2 bundles; skipping them keeps
+    # start-up quick and the plug-in list small.
+    mkdir -p "$SANDBOX/lv2"
+    export LV2_PATH="$SANDBOX/lv2"
+
+    CACHE_DIR="$XDG_CACHE_HOME/ardour7/vst"
+    BLACKLIST="$XDG_CACHE_HOME/ardour7/vst2_x64_blacklist.txt"
+}
+
+# Where ardour-vst-scanner writes the cache for a given plug-in path.
+cache_file_for() {
+    local sum
+    sum=$(printf '%s' "$1" | sha1sum | cut -d' ' -f1)
+    printf '%s/%s-x64.v2i\n' "$CACHE_DIR" "$sum"
+}
+
+# Runs the scanner the way Ardour does (-f, own process, time limit) and
+# leaves its output in $SANDBOX/scan.log.  Returns the scanner's status.
+run_scanner() {
+    local rc=0
+    LD_LIBRARY_PATH="$ARDOUR_LIBDIR${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+        timeout -k 5 "$SCAN_TIMEOUT" "$ARDOUR_SCANNER" -f -v "$PLUGIN_COPY" \
+        >"$SANDBOX/scan.log" 2>&1 </dev/null || rc=$?
+    return $rc
+}
+
+# The cache must be strictly newer than the plug-in (whole seconds) or
+# ardour7-lua silently leaves the plug-in out of its list.
+ensure_cache_newer() {
+    local cache=$1 pm cm
+    pm=$(stat -c %Y "$PLUGIN_COPY")
+    cm=$(stat -c %Y "$cache")
+    if [ "$cm" -le "$pm" ]; then
+        touch -d "@$(( pm + 2 ))" "$cache"
+    fi
+}
+
+# Value of attribute $2 in the first element named $1 of XML file $3 (one
+# element per line, as Ardour writes it).
+xml_attr() {
+    sed -n "/<$1[ >]/{s/.*[[:space:]]$2=\"\\([^\"]*\\)\".*/\\1/p;q}" "$3"
+}

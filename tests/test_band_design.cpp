@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+
+#include "dsp/band_design.h"
+#include "dsp/coefficient_table.h"
+
+namespace {
+
+using dsp::BandShape;
+
+TEST(ParameterMapping, MatchesTheDocumentedAnchors) {
+  EXPECT_NEAR(dsp::bandQ(0.0f), 0.1, 1e-6);
+  EXPECT_NEAR(dsp::bandQ(0.5f), 0.5, 1e-6);
+  EXPECT_NEAR(dsp::bandQ(std::nextafter(0.5f, 0.0f)), 0.5, 1e-6);
+  EXPECT_NEAR(dsp::bandQ(0.75f), 2.125, 1e-6);
+  EXPECT_NEAR(dsp::bandQ(1.0f), 6.5, 1e-6);
+  EXPECT_NEAR(dsp::bandFrequencyHz(0.0f), 32.0, 1e-9);
+  EXPECT_NEAR(dsp::bandFrequencyHz(1.0f), 21000.0, 1e-6);
+  EXPECT_NEAR(dsp::bandGainDb(0.0f), -20.0, 1e-9);
+  EXPECT_NEAR(dsp::bandGainDb(1.0f), 20.0, 1e-9);
+  EXPECT_NEAR(dsp::outputGainDb(0.0f), -80.0, 1e-6);
+  EXPECT_NEAR(dsp::outputGainDb(0.25f), -20.0, 1e-6);
+  EXPECT_NEAR(dsp::outputGainDb(0.75f), 12.0, 1e-5);
+  EXPECT_NEAR(dsp::outputGainDb(1.0f), 24.0, 1e-5);
+  EXPECT_FLOAT_EQ(dsp::outputGainTarget(0.5f), 1.0f);
+  EXPECT_NEAR(dsp::outputGainTarget(1.0f), std::pow(10.0, 1.2), 1e-4);
+}
+
+TEST(ParameterMapping, DefaultBandFrequencies) {
+  const double expected[] = {32, 65.8, 135.3, 278.1, 571.7, 1175.4, 2416.6, 4968.3, 10214.4, 21000};
+  for (int k = 1; k <= 10; ++k) {
+    const float value = static_cast<float>(k - 1) * 0.11111111f;
+    EXPECT_NEAR(dsp::bandFrequencyHz(value), expected[k - 1], 0.06) << "band " << k;
+  }
+}
+
+TEST(ParameterMapping, ClampsOutsideValues) {
+  EXPECT_EQ(dsp::clampUnit(-3.0f), 0.0f);
+  EXPECT_EQ(dsp::clampUnit(7.0f), 1.0f);
+  EXPECT_EQ(dsp::clampUnit(std::nanf("")), 0.0f);
+  EXPECT_EQ(dsp::clampUnit(std::numeric_limits<float>::infinity()), 1.0f);
+  EXPECT_EQ(dsp::clampUnit(0.25f), 0.25f);
+}
+
+TEST(BandDesign, WorkedPeakingExample) {
+  const auto c = dsp::designBandFromParameters(5, 1.0f, 0.5f, 4.0f / 9.0f, 44100.0);
+  EXPECT_NEAR(c.b0, 1.225762, 2e-6);
+  EXPECT_NEAR(c.b1, -1.943366, 2e-6);
+  EXPECT_NEAR(c.b2, 0.724068, 2e-6);
+  EXPECT_NEAR(c.a1, -1.943366, 2e-6);
+  EXPECT_NEAR(c.a2, 0.949831, 2e-6);
+  const double f = dsp::bandFrequencyHz(4.0f / 9.0f);
+  EXPECT_NEAR(dsp::magnitudeDb(c, f, 44100.0), 20.0, 0.01);
+  EXPECT_NEAR(dsp::magnitudeDb(c, 0.0, 44100.0), 0.0, 0.01);
+  EXPECT_NEAR(dsp::magnitudeDb(c, 22050.0, 44100.0), 0.0, 0.01);
+}
+
+TEST(BandDesign, ShelvesReachTheirGainAtTheEdgesAndHalfAtTheCorner) {
+  struct Case {
+    int band;
+    float gain;
+    float frequency;
+    double edgeHz;
+    double edgeDb;
+    double cornerDb;
+  };
+  const Case cases[] = {{1, 1.0f, 0.0f, 0.0, 20.0, 10.0}, {10, 0.0f, 1.0f, 22050.0, -20.0, -10.0},
+                        {1, 0.0f, 0.5f, 0.0, -20.0, -10.0}, {10, 1.0f, 0.7f, 22050.0, 20.0, 10.0}};
+  for (const Case& c : cases) {
+    const auto coefficients = dsp::designBandFromParameters(c.band, c.gain, 0.5f, c.frequency, 44100.0);
+    EXPECT_NEAR(dsp::magnitudeDb(coefficients, c.edgeHz, 44100.0), c.edgeDb, 0.01) << "band " << c.band;
+    EXPECT_NEAR(dsp::magnitudeDb(coefficients, dsp::bandFrequencyHz(c.frequency), 44100.0),
+                c.cornerDb, 0.05)
+        << "band " << c.band;
+  }
+}
+
+TEST(BandDesign, UnityGainMakesEveryBandAnIdentity) {
+  dsp::BandValues values{};
+  for (int k = 1; k <= 10; ++k) {
+    values.gain[k] = 0.5f;
+    values.width[k] = static_cast<float>(k) / 10.0f;
+    values.frequency[k] = static_cast<float>(k - 1) / 9.0f;
+  }
+  dsp::CoefficientTable table{};
+  dsp::designTable(values, 48000.0f, table);
+  for (int k = 1; k <= 10; ++k) {
+    EXPECT_NEAR(table.b0[k], 1.0f, 1e-6f) << k;
+    EXPECT_NEAR(table.b1[k], table.a1[k], 1e-6f) << k;
+    EXPECT_NEAR(table.b2[k], table.a2[k], 1e-6f) << k;
+  }
+  EXPECT_FLOAT_EQ(table.invSampleRate, 1.0f / 48000.0f);
+}
+
+// Poles of 1 + a1 z^-1 + a2 z^-2 lie inside the unit circle exactly when
+// |a2| < 1 and |a1| < 1 + a2.
+bool stable(const dsp::BiquadCoefficients& c) {
+  return std::fabs(c.a2) < 1.0f && std::fabs(c.a1) < 1.0f + c.a2;
+}
+
+TEST(BandDesign, EveryBandStaysStableAtEveryRateAndExtreme) {
+  const double rates[] = {8000, 11025, 22050, 32000, 42000, 44100, 48000, 96000, 192000, 1234.5678};
+  const float extremes[] = {0.0f, 0.5f, 1.0f, -5.0f, 5.0f, std::nanf("")};
+  for (double rate : rates) {
+    for (int band : {1, 5, 10}) {
+      for (float gain : extremes) {
+        for (float width : extremes) {
+          for (float frequency : extremes) {
+            const auto c = dsp::designBandFromParameters(band, gain, width, frequency, rate);
+            ASSERT_TRUE(stable(c) && std::isfinite(c.b0) && std::isfinite(c.b1) && std::isfinite(c.b2))
+                << "rate " << rate << " band " << band << " gain " << gain << " width " << width
+                << " frequency " << frequency;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(BandDesign, FrequencyIsLimitedBelowNyquistOnlyWhereNeeded) {
+  // At 44.1 kHz the top of the range stays where it is.
+  const auto at44 = dsp::designBandFromParameters(5, 1.0f, 0.5f, 1.0f, 44100.0);
+  EXPECT_NEAR(dsp::magnitudeDb(at44, 21000.0, 44100.0), 20.0, 0.01);
+  // At 32 kHz the band sits at 0.49 of the rate and keeps its full gain there.
+  const auto at32 = dsp::designBandFromParameters(5, 1.0f, 0.5f, 1.0f, 32000.0);
+  EXPECT_NEAR(dsp::magnitudeDb(at32, 0.49 * 32000.0, 32000.0), 20.0, 0.01);
+}
+
+}  // namespace
