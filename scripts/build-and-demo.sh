@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the plug-in, installs it into ~/.vst and equalises a demo signal with it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/dependencies.sh
+# shellcheck disable=SC2086
+veltris_require_packages $veltris_build_packages
+
+build=build
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELTRIS_BUILD_TESTS=OFF
+cmake --build "$build" -j"$(nproc)"
+
+install_dir="$HOME/.vst"
+mkdir -p "$install_dir"
+install -m 0755 "$build/veltris.so" "$install_dir/veltris.so"
+echo "Installed the plug-in as $install_dir/veltris.so"
+
+demo="$PWD/$build/demo"
+mkdir -p "$demo"
+"$build/veltris" generate "$demo/test-signal.wav" --kind noise --seconds 5 --rate 48000
+# A warmer low end, a cut in the boxy low mids, some presence and air.
+"$build/veltris" render "$demo/test-signal.wav" "$demo/veltris-demo.wav" \
+  --plugin "$install_dir/veltris.so" --force \
+  --set Gain1=0.65 --set Gain4=0.35 --set Width4=0.6 --set Gain7=0.6 --set Gain10=0.6
+echo "Demo written to $demo/veltris-demo.wav"

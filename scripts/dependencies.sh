@@ -1,0 +1,33 @@
+# Sourced by the other scripts: makes sure the Debian packages they need are
+# installed, installing them when run as root and saying what to run otherwise.
+
+veltris_build_packages="cmake g++ make pkg-config binutils libsndfile1-dev libcli11-dev"
+veltris_test_packages="googletest libgtest-dev ardour"
+
+veltris_missing_packages() {
+  local missing="" package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing="$missing $package"
+    fi
+  done
+  printf '%s' "${missing# }"
+}
+
+veltris_require_packages() {
+  local missing
+  missing=$(veltris_missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    # Without recommends: Ardour would bring jackd2, whose question stops an unattended install.
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends $missing
+  else
+    echo "Missing packages. Install them with:" >&2
+    echo "  sudo apt-get install --no-install-recommends $missing" >&2
+    return 1
+  fi
+}
