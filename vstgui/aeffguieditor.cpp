@@ -1,6 +1,7 @@
 #include "vstgui/aeffguieditor.h"
 
 #include "vst2/audioeffectx.h"
+#include "vstgui/cframe.h"
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* owner) : AEffEditor(owner) {
   if (owner != nullptr) owner->setEditor(this);
@@ -16,7 +17,9 @@ long AEffGUIEditor::open(void* parentWindow) {
   return 1;
 }
 
-void AEffGUIEditor::idle() {}
+void AEffGUIEditor::idle() {
+  if (frame != nullptr) frame->idle();
+}
 
 AudioEffectX* AEffGUIEditor::effectX() const { return dynamic_cast<AudioEffectX*>(effect); }
 
@@ -29,5 +32,6 @@ void AEffGUIEditor::endEdit(long index) {
 }
 
 void AEffGUIEditor::doIdleStuff() {
+  if (frame != nullptr) frame->redraw();
   if (AudioEffectX* fx = effectX()) fx->masterIdle();
 }

@@ -1,11 +1,16 @@
-// A bitmap loaded from the module's numbered resources, decoded once into
-// 32-bit pixels (0xAARRGGBB, opaque) that the drawing backends share.
+// A bitmap loaded from the module's numbered resources: a Windows bitmap or a
+// PNG, decoded once into 32-bit pixels (0xAARRGGBB) that drawing shares.
 #pragma once
+
+#include <cairo.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "vstgui/creferencecounter.h"
+#include "vstgui/geometry.h"
+
+class CDrawContext;
 
 class CBitmap : public CReferenceCounter {
  public:
@@ -14,16 +19,28 @@ class CBitmap : public CReferenceCounter {
   long getWidth() const { return width; }
   long getHeight() const { return height; }
   long getResourceID() const { return resourceID; }
-  // False when the resource is missing or not a bitmap this toolkit reads.
+  // False when the resource is missing or not an image this toolkit reads.
   bool isLoaded() const { return width > 0 && height > 0; }
   const std::vector<std::uint32_t>& getPixels() const { return pixels; }
 
+  // Copies the bitmap from `offset` on into `rect`.
+  void draw(CDrawContext* context, const CRect& rect, const CPoint& offset);
+  // The same, leaving out the pixels of the key colour magenta (255, 0, 255).
+  void drawTransparent(CDrawContext* context, const CRect& rect, const CPoint& offset);
+
  protected:
-  ~CBitmap() override = default;
+  ~CBitmap() override;
 
  private:
+  void paint(CDrawContext* context, cairo_surface_t* surface, const CRect& rect, const CPoint& offset);
+  cairo_surface_t* opaqueSurface();
+  cairo_surface_t* keyedSurface();
+
   long resourceID;
   long width = 0;
   long height = 0;
   std::vector<std::uint32_t> pixels;
+  std::vector<std::uint32_t> keyedPixels;
+  cairo_surface_t* opaque = nullptr;
+  cairo_surface_t* keyed = nullptr;
 };

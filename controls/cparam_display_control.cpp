@@ -1,0 +1,204 @@
+#include "controls/cparam_display_control.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "vstgui/cbitmap.h"
+
+namespace {
+constexpr long kModifierMask = kShift | kControl | kAlt | kApple;
+constexpr int kDragPollMilliseconds = 5;
+}  // namespace
+
+CParamDisplayControl::CParamDisplayControl(const CRect& viewSize, CControlListener* controlListener,
+                                           long controlTag, CBitmap* bitmap, long controlStyle)
+    : CControl(viewSize, controlListener, controlTag, bitmap), style(controlStyle) {
+  backOffset = CPoint(0, 0);
+  if ((style & kNoDrawStyle) != 0) setDirty(false);
+}
+
+bool CParamDisplayControl::isTypeOf(const char* name) const {
+  return std::strcmp(name, "CParamDisplayControl") == 0 || std::strcmp(name, "CControl") == 0 ||
+         std::strcmp(name, "CView") == 0;
+}
+
+void CParamDisplayControl::setFont(long font) {
+  if (font != fontID) {
+    fontID = font;
+    setDirty(true);
+  }
+}
+
+void CParamDisplayControl::setFontColor(const CColor& color) {
+  if (color != fontColor) {
+    fontColor = color;
+    setDirty(true);
+  }
+}
+
+void CParamDisplayControl::setBackColor(const CColor& color) {
+  if (color != backColor) {
+    backColor = color;
+    setDirty(true);
+  }
+}
+
+void CParamDisplayControl::setFrameColor(const CColor& color) {
+  if (color != frameColor) {
+    frameColor = color;
+    setDirty(true);
+  }
+}
+
+void CParamDisplayControl::setShadowColor(const CColor& color) {
+  if (color != shadowColor) {
+    shadowColor = color;
+    setDirty(true);
+  }
+}
+
+void CParamDisplayControl::setHoriAlign(long align) {
+  if (align != horiTxtAlign) {
+    horiTxtAlign = align;
+    setDirty(true);
+  }
+}
+
+void CParamDisplayControl::setStyle(long newStyle) {
+  if (newStyle != style) {
+    style = newStyle;
+    setDirty(true);
+  }
+}
+
+void CParamDisplayControl::setTxtFace(long face) {
+  if (face != txtFace) {
+    txtFace = face;
+    setDirty(true);
+  }
+}
+
+void CParamDisplayControl::setStringConvert(StringConvertWithData convert, void* data) {
+  stringConvert2 = convert;
+  userData = data;
+}
+
+void CParamDisplayControl::setStringConvert(StringConvert convert) { stringConvert = convert; }
+
+void CParamDisplayControl::setString2FloatConvert(String2FloatConvert convert) {
+  string2FloatConvert = convert;
+}
+
+void CParamDisplayControl::setTextTransparency(bool transparent) { bTextTransparencyEnabled = transparent; }
+
+void CParamDisplayControl::setFineFactor(float factor) { fineFactor = factor; }
+
+float CParamDisplayControl::getFineFactor() const { return fineFactor; }
+
+void CParamDisplayControl::draw(CDrawContext* context) {
+  char text[256];
+  text[0] = '\0';
+  if (stringConvert2 != nullptr) {
+    stringConvert2(value, text, userData);
+  } else if (stringConvert != nullptr) {
+    stringConvert(value, text);
+  } else {
+    std::snprintf(text, sizeof text, "%2.2f", static_cast<double>(value));
+  }
+  text[sizeof text - 1] = '\0';
+
+  setDirty(false);
+  if ((style & kNoDrawStyle) != 0) return;
+
+  if (background != nullptr) {
+    if (transparencyEnabled) {
+      background->drawTransparent(context, size, backOffset);
+    } else {
+      background->draw(context, size, backOffset);
+    }
+  } else if (!transparencyEnabled) {
+    context->setFillColor(backColor);
+    context->fillRect(size);
+    if ((style & (k3DIn | k3DOut | kNoFrame)) == 0) {
+      context->setFrameColor(frameColor);
+      context->drawRect(size);
+    }
+  }
+
+  if ((style & (k3DIn | k3DOut)) != 0) {
+    const bool sunken = (style & k3DIn) != 0;
+    context->setFrameColor(sunken ? backColor : frameColor);
+    context->moveTo(CPoint(size.left, size.bottom));
+    context->lineTo(CPoint(size.left, size.top));
+    context->lineTo(CPoint(size.right + 1, size.top));
+    context->setFrameColor(sunken ? frameColor : backColor);
+    context->moveTo(CPoint(size.right, size.top + 1));
+    context->lineTo(CPoint(size.right, size.bottom));
+    context->lineTo(CPoint(size.left, size.bottom));
+  }
+
+  if ((style & kNoTextStyle) != 0) return;
+
+  CRect oldClip;
+  context->getClipRect(oldClip);
+  CRect clip = size;
+  clip.bound(oldClip);
+  context->setClipRect(clip);
+  context->setFont(fontID, 0, txtFace);
+  const bool opaque = !bTextTransparencyEnabled;
+  if ((style & kShadowText) != 0) {
+    CRect shadow = size;
+    shadow.offset(1, 1);
+    context->setFontColor(shadowColor);
+    context->drawString(text, shadow, opaque, horiTxtAlign);
+  }
+  context->setFontColor(fontColor);
+  context->drawString(text, size, opaque, horiTxtAlign);
+  context->setClipRect(oldClip);
+}
+
+float CParamDisplayControl::dragRange(long buttons) const {
+  return (buttons & kShift) != 0 ? kDragRange * fineFactor : kDragRange;
+}
+
+void CParamDisplayControl::mouse(CDrawContext* context, CPoint& where, long buttons) {
+  if (!mouseEnabled) return;
+  if (buttons == -1) buttons = context->getMouseButtons();
+  if ((buttons & kLButton) == 0) return;
+  if (listener != nullptr && (buttons & kModifierMask) != 0 &&
+      listener->controlModifierClicked(context, this, buttons) != 0) {
+    return;
+  }
+  if (checkDefaultValue(context, buttons)) return;
+
+  float coefficient = (vmax - vmin) / dragRange(buttons);
+  float entry = value;
+  const CPoint start = where;
+  long startButtons = buttons;
+  CPoint last(-1, -1);
+
+  beginEdit();
+  long current = buttons;
+  do {
+    current = context->getMouseButtons();
+    if (where != last) {
+      last = where;
+      const long distance = (where.h - start.h) + (start.v - where.v);
+      if (current != startButtons) {
+        // A modifier pressed or released mid-drag changes the rate from here on, without a jump.
+        const float newCoefficient = (vmax - vmin) / dragRange(current);
+        entry += static_cast<float>(distance) * (coefficient - newCoefficient);
+        coefficient = newCoefficient;
+        startButtons = current;
+      }
+      value = entry + static_cast<float>(distance) * coefficient;
+      bounceValue();
+      if (isDirty() && listener != nullptr) listener->valueChanged(context, this);
+    }
+    getMouseLocation(context, where);
+    doIdleStuff();
+    // Rest on the display connection instead of spinning a core while nothing moves.
+    context->waitForInput(kDragPollMilliseconds);
+  } while ((current & kLButton) != 0);
+  endEdit();
+}

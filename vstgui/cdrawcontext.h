@@ -1,0 +1,74 @@
+// Drawing for views, over a cairo context whatever the target: a window or an
+// image in memory.
+#pragma once
+
+#include <cairo.h>
+
+#include "vstgui/geometry.h"
+#include "vstgui/pointer_source.h"
+
+enum CFontNumber : long {
+  kSystemFont = 0,
+  kNormalFontVeryBig,
+  kNormalFontBig,
+  kNormalFont,
+  kNormalFontSmall,
+  kNormalFontSmaller,
+  kNormalFontVerySmall,
+  kSymbolFont,
+};
+
+enum CTxtFace : long { kNormalFace = 0, kBoldFace = 1, kItalicFace = 2, kUnderlineFace = 4 };
+
+enum CHoriTxtAlign : long { kLeftText = 0, kCenterText = 1, kRightText = 2 };
+
+class CDrawContext {
+ public:
+  // Neither argument is owned. Without a pointer source the mouse reads as
+  // released at (0, 0).
+  CDrawContext(cairo_t* cairo, PointerSource* pointer);
+  CDrawContext(const CDrawContext&) = delete;
+  CDrawContext& operator=(const CDrawContext&) = delete;
+
+  long getMouseButtons();
+  void getMouseLocation(CPoint& point);
+  void waitForInput(int milliseconds);
+
+  void setFillColor(const CColor& color) { fillColor = color; }
+  CColor getFillColor() const { return fillColor; }
+  void setFrameColor(const CColor& color) { frameColor = color; }
+  CColor getFrameColor() const { return frameColor; }
+  void setFontColor(const CColor& color) { fontColor = color; }
+  CColor getFontColor() const { return fontColor; }
+
+  void fillRect(const CRect& rect);
+  void drawRect(const CRect& rect);
+  void moveTo(const CPoint& point);
+  void lineTo(const CPoint& point);
+
+  void getClipRect(CRect& rect) const { rect = clip; }
+  void setClipRect(const CRect& rect);
+
+  // Size 0 takes the font's own size.
+  void setFont(long fontID, long size = 0, long face = kNormalFace);
+  long getFontSize() const { return fontSize; }
+  // One line, centred vertically in `rect`.
+  void drawString(const char* text, const CRect& rect, bool opaque = false,
+                  long align = kCenterText);
+  double getStringWidth(const char* text);
+
+  cairo_t* getCairo() const { return cairo; }
+
+ private:
+  void setSource(const CColor& color);
+
+  cairo_t* cairo;
+  PointerSource* pointer;
+  CColor fillColor = kWhiteCColor;
+  CColor frameColor = kBlackCColor;
+  CColor fontColor = kBlackCColor;
+  CPoint pen;
+  CRect clip{-32768, -32768, 32767, 32767};
+  long fontSize = 12;
+  long fontFace = kNormalFace;
+};

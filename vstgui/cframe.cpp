@@ -1,0 +1,141 @@
+#include "vstgui/cframe.h"
+
+#include <cstring>
+
+#include "vstgui/aeffguieditor.h"
+#include "vstgui/cbitmap.h"
+#include "vstgui/cdrawcontext.h"
+
+CFrame::CFrame(const CRect& frameSize, void* systemWindow, AEffGUIEditor* owner)
+    : CView(frameSize), editor(owner) {
+  const long width = frameSize.width() > 0 ? frameSize.width() : 1;
+  const long height = frameSize.height() > 0 ? frameSize.height() : 1;
+  image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) valid = false;
+  if (systemWindow != nullptr && valid) {
+    window = createPlatformWindow(systemWindow, width, height);
+    if (window == nullptr) valid = false;
+  }
+  attachTo(this);
+}
+
+CFrame::~CFrame() {
+  for (CView* view : views) delete view;
+  views.clear();
+  window.reset();
+  if (image != nullptr) cairo_surface_destroy(image);
+}
+
+bool CFrame::addView(CView* view) {
+  if (view == nullptr) return false;
+  views.push_back(view);
+  view->attachTo(this);
+  view->setDirty(true);
+  return true;
+}
+
+CView* CFrame::getView(int index) const {
+  return index >= 0 && index < getNbViews() ? views[static_cast<std::size_t>(index)] : nullptr;
+}
+
+bool CFrame::isTypeOf(const char* name) const {
+  return std::strcmp(name, "CFrame") == 0 || CView::isTypeOf(name);
+}
+
+void CFrame::draw(CDrawContext* context) {
+  if (background != nullptr) {
+    background->draw(context, CRect(0, 0, size.width(), size.height()), CPoint(0, 0));
+  }
+  for (CView* view : views) view->draw(context);
+  dirty = false;
+}
+
+void CFrame::redraw(bool everything) {
+  if (image == nullptr) return;
+  everything = everything || everythingDirty || dirty;
+  bool anyDrawn = everything;
+  cairo_t* cr = cairo_create(image);
+  {
+    CDrawContext context(cr, window ? static_cast<PointerSource*>(window.get()) : testPointer);
+    if (everything) {
+      draw(&context);
+    } else {
+      for (CView* view : views) {
+        if (!view->isDirty()) continue;
+        // What lies under a view shows through wherever the view leaves it.
+        const CRect& r = view->getViewSize();
+        context.setClipRect(r);
+        if (background != nullptr) background->draw(&context, r, CPoint(r.left, r.top));
+        view->draw(&context);
+        anyDrawn = true;
+      }
+    }
+  }
+  cairo_destroy(cr);
+  everythingDirty = false;
+  if (anyDrawn) present();
+}
+
+void CFrame::present() {
+  cairo_surface_flush(image);
+  if (window != nullptr && window->isAlive()) window->present(image);
+}
+
+void CFrame::idle() {
+  if (window != nullptr && modalDepth == 0) window->dispatchEvents(*this);
+  redraw();
+}
+
+void CFrame::doIdleStuff() {
+  if (editor != nullptr) {
+    editor->doIdleStuff();
+  } else {
+    redraw();
+  }
+}
+
+void CFrame::beginEdit(long tag) {
+  if (editor != nullptr) editor->beginEdit(tag);
+}
+
+void CFrame::endEdit(long tag) {
+  if (editor != nullptr) editor->endEdit(tag);
+}
+
+void CFrame::windowExposed() {
+  // The pixels are all in memory: showing them again needs no drawing.
+  present();
+}
+
+void CFrame::windowButtonPressed(const CPoint& where, long buttons) {
+  mouseDown(where, buttons, window.get());
+}
+
+void CFrame::mouseDown(const CPoint& where, long buttons, PointerSource* pointer) {
+  if (modalDepth > 0) return;
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    CView* view = *it;
+    if (!view->getMouseEnabled() || !view->getViewSize().pointInside(where)) continue;
+    cairo_t* cr = cairo_create(image);
+    {
+      CDrawContext context(cr, pointer);
+      CPoint at = where;
+      ++modalDepth;
+      view->mouse(&context, at, buttons);
+      --modalDepth;
+    }
+    cairo_destroy(cr);
+    break;
+  }
+  redraw();
+}
+
+int CFrame::popupList(const PopupRequest& request) {
+  if (window != nullptr) return window->popupList(request);
+  return testPopupChooser != nullptr ? testPopupChooser(request) : -1;
+}
+
+bool CFrame::writePng(const char* path) {
+  redraw();
+  return image != nullptr && cairo_surface_write_to_png(image, path) == CAIRO_STATUS_SUCCESS;
+}

@@ -1,0 +1,75 @@
+// The view that holds all others and owns what they are drawn on: an image in
+// memory that is copied to the platform window, if the frame has one.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <vector>
+
+#include "vstgui/cview.h"
+#include "vstgui/platform_window.h"
+
+class AEffGUIEditor;
+
+class CFrame : public CView, private WindowEventHandler {
+ public:
+  // `systemWindow` is the parent window that the host handed to the editor;
+  // null makes a frame that draws only in memory.
+  CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
+  ~CFrame() override;
+
+  // False when a window was asked for and could not be made.
+  bool isValid() const { return valid; }
+  bool hasWindow() const { return window != nullptr; }
+
+  // The frame owns the view from here on.
+  bool addView(CView* view);
+  int getNbViews() const { return static_cast<int>(views.size()); }
+  CView* getView(int index) const;
+
+  void draw(CDrawContext* context) override;
+  bool isTypeOf(const char* name) const override;
+
+  // The host's idle: takes the window's input (unless a control holds a modal
+  // loop) and redraws what is dirty.
+  void idle();
+  // Called from inside a control's modal loop.
+  void doIdleStuff();
+  // Redraws the dirty views, or all, and shows the result.
+  void redraw(bool everything = false);
+
+  void beginEdit(long tag);
+  void endEdit(long tag);
+  void setFocusView(CView* view) { focusView = view; }
+  CView* getFocusView() const { return focusView; }
+  AEffGUIEditor* getEditor() const { return editor; }
+
+  // A press of mouse buttons at `where`, from the window or from a test that
+  // supplies the pointer for the control's modal loop.
+  void mouseDown(const CPoint& where, long buttons, PointerSource* pointer);
+  int popupList(const PopupRequest& request);
+  // Where the pointer state comes from for a frame without window (tests).
+  void setPointerSource(PointerSource* source) { testPointer = source; }
+  void setPopupChooser(int (*chooser)(const PopupRequest&)) { testPopupChooser = chooser; }
+
+  // The frame's pixels (owned by the frame), up to date after redraw().
+  cairo_surface_t* getImage() const { return image; }
+  bool writePng(const char* path);
+
+ private:
+  void windowExposed() override;
+  void windowButtonPressed(const CPoint& where, long buttons) override;
+  void present();
+
+  AEffGUIEditor* editor;
+  std::unique_ptr<PlatformWindow> window;
+  std::vector<CView*> views;
+  CView* focusView = nullptr;
+  cairo_surface_t* image = nullptr;
+  PointerSource* testPointer = nullptr;
+  int (*testPopupChooser)(const PopupRequest&) = nullptr;
+  int modalDepth = 0;
+  bool valid = true;
+  bool everythingDirty = true;
+};

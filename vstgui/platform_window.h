@@ -1,0 +1,45 @@
+// What the frame needs of a window system: a window to show its pixels in,
+// the window's input, and pop-up lists. The frame owns exactly one, on the
+// thread that opened it.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vstgui/pointer_source.h"
+
+class WindowEventHandler {
+ public:
+  virtual ~WindowEventHandler() = default;
+  virtual void windowExposed() = 0;
+  virtual void windowButtonPressed(const CPoint& where, long buttons) = 0;
+};
+
+struct PopupRequest {
+  CRect anchor;  // the control that opens the list, in frame coordinates
+  std::vector<std::string> entries;
+  int current = 0;
+  long fontSize = 12;
+  std::function<void()> keepAlive;  // run every few tens of milliseconds while the list is open
+};
+
+class PlatformWindow : public PointerSource {
+ public:
+  ~PlatformWindow() override = default;
+  // False once the window system has destroyed the window (for example with its parent).
+  virtual bool isAlive() const = 0;
+  // Hands the pending input to the handler without waiting.
+  virtual void dispatchEvents(WindowEventHandler& handler) = 0;
+  // Shows the frame's pixels.
+  virtual void present(cairo_surface_t* image) = 0;
+  // Runs a pop-up list until the user chooses (the entry's index) or cancels (-1).
+  virtual int popupList(const PopupRequest& request) = 0;
+};
+
+// A child window of `parent` of the given size, or null when the window system
+// cannot make one. Provided by the platform's backend.
+std::unique_ptr<PlatformWindow> createPlatformWindow(void* parent, long width, long height);
