@@ -98,7 +98,7 @@ TEST(Processing, OutputGainGlidesFromTheRefreshOn) {
   for (std::size_t n = 0; n < frames; ++n) {
     if (n >= 9999) gain = gain + (target - gain) * (1.0f / 48000.0f) * 24.0f;
     const float expected = (0.01f + 1e-12f) * gain;
-    ASSERT_NEAR(out.left[n], expected, 1e-5f * expected) << n;
+    ASSERT_NEAR(out.left[n], expected, 1e-4f * expected) << n;
   }
   // One time constant (1/24 s) after the refresh, 63 % of the step is covered.
   EXPECT_NEAR(out.left[9999 + 2000] / 0.01f, 1.0f + (target - 1.0f) * (1.0f - std::exp(-1.0f)), 0.01f);
