@@ -1,8 +1,8 @@
 # Sourced by the other scripts: makes sure the Debian packages they need are
 # installed, installing them when run as root and saying what to run otherwise.
 
-veltris_build_packages="cmake g++ make pkg-config binutils libsndfile1-dev libcli11-dev"
-veltris_test_packages="googletest libgtest-dev ardour"
+veltris_build_packages="cmake g++ make pkg-config binutils libsndfile1-dev libcli11-dev libcairo2-dev libxcb1-dev fonts-dejavu-core"
+veltris_test_packages="googletest libgtest-dev ardour xvfb xdotool x11-utils imagemagick"
 
 veltris_missing_packages() {
   local missing="" package

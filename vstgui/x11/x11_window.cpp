@@ -102,8 +102,15 @@ bool X11Window::open(xcb_window_t parent, long w, long h) {
 
 X11Window::~X11Window() {
   if (surface != nullptr) {
+    // cairo keeps per-connection state that must end before the connection
+    // does; a later connection at the same address would otherwise meet it.
+    cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(surface));
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
+    if (device != nullptr) {
+      cairo_device_finish(device);
+      cairo_device_destroy(device);
+    }
   }
   // A window that died with its parent is gone already; asking again only
   // earns an error event that nobody reads.

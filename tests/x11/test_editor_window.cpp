@@ -1,0 +1,138 @@
+// The editor in real X11 windows: a parent made the way a host makes it, the
+// editor's child inside it, and what becomes of it when parents go away.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "tests/loaded_plugin.h"
+
+namespace {
+using testing_support::loadVeltris;
+
+struct HostDisplay {
+  HostDisplay() : connection(xcb_connect(nullptr, nullptr)) {
+    EXPECT_EQ(xcb_connection_has_error(connection), 0) << "no X server at " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
+    screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  }
+  ~HostDisplay() { xcb_disconnect(connection); }
+
+  xcb_window_t makeParent(int width = 300, int height = 60) {
+    const xcb_window_t window = xcb_generate_id(connection);
+    const std::uint32_t values[] = {screen->black_pixel};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_map_window(connection, window);
+    // A round trip, so that the window exists before the plug-in's own connection asks for it.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return window;
+  }
+
+  std::vector<xcb_window_t> children(xcb_window_t parent) {
+    std::vector<xcb_window_t> result;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
+    if (tree == nullptr) return result;
+    const xcb_window_t* kids = xcb_query_tree_children(tree);
+    result.assign(kids, kids + xcb_query_tree_children_length(tree));
+    std::free(tree);
+    return result;
+  }
+
+  // 0xRRGGBB of one pixel of a window.
+  std::uint32_t pixel(xcb_window_t window, int x, int y) {
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), 1, 1, ~0u),
+        nullptr);
+    if (image == nullptr) return 0xFFFFFFFFu;
+    std::uint32_t value = 0;
+    std::memcpy(&value, xcb_get_image_data(image), 4);
+    std::free(image);
+    return value & 0xFFFFFF;
+  }
+
+  xcb_connection_t* connection;
+  xcb_screen_t* screen;
+};
+
+void* asHandle(xcb_window_t window) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)); }
+
+void idle(vsthost::Plugin& plugin, int times) {
+  for (int i = 0; i < times; ++i) plugin.dispatch(vst2::effEditIdle);
+}
+
+TEST(EditorWindow, EmbedsAChildOfTheEditorsSizeAndDrawsTheStrip) {
+  HostDisplay host;
+  auto plugin = loadVeltris();
+  ASSERT_TRUE(plugin);
+  const xcb_window_t parent = host.makeParent();
+  ASSERT_EQ(plugin->dispatch(vst2::effEditOpen, 0, 0, asHandle(parent)), 1);
+  idle(*plugin, 3);
+  const auto kids = host.children(parent);
+  ASSERT_EQ(kids.size(), 1u);
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(host.connection, xcb_get_geometry(host.connection, kids[0]), nullptr);
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(geometry->width, 255);
+  EXPECT_EQ(geometry->height, 30);
+  EXPECT_EQ(geometry->x, 0);
+  EXPECT_EQ(geometry->y, 0);
+  std::free(geometry);
+  // The panel's grey-green inside the rim, and the white field of the gain box.
+  const std::uint32_t panel = host.pixel(kids[0], 3, 15);
+  EXPECT_GT((panel >> 8) & 0xFF, panel & 0xFF) << std::hex << panel;
+  EXPECT_EQ(host.pixel(kids[0], 36, 8), 0xFFFFFFu);
+  plugin->dispatch(vst2::effEditClose);
+  EXPECT_TRUE(host.children(parent).empty());
+}
+
+TEST(EditorWindow, SurvivesItsParentBeingDestroyedFirst) {
+  HostDisplay host;
+  auto plugin = loadVeltris();
+  ASSERT_TRUE(plugin);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    const xcb_window_t parent = host.makeParent();
+    ASSERT_EQ(plugin->dispatch(vst2::effEditOpen, 0, 0, asHandle(parent)), 1);
+    idle(*plugin, 2);
+    xcb_destroy_window(host.connection, parent);
+    xcb_flush(host.connection);
+    plugin->setParameter(0, 0.8f);
+    idle(*plugin, 5);
+    plugin->dispatch(vst2::effEditClose);
+  }
+  const xcb_window_t parent = host.makeParent();
+  EXPECT_EQ(plugin->dispatch(vst2::effEditOpen, 0, 0, asHandle(parent)), 1);
+  plugin->dispatch(vst2::effEditClose);
+}
+
+TEST(EditorWindow, RefusesAParentThatIsNotAWindow) {
+  HostDisplay host;
+  auto plugin = loadVeltris();
+  ASSERT_TRUE(plugin);
+  const xcb_window_t bogus = xcb_generate_id(host.connection);
+  EXPECT_EQ(plugin->dispatch(vst2::effEditOpen, 0, 0, asHandle(bogus)), 0);
+  plugin->dispatch(vst2::effEditIdle);
+  plugin->dispatch(vst2::effEditClose);
+  const xcb_window_t parent = host.makeParent();
+  EXPECT_EQ(plugin->dispatch(vst2::effEditOpen, 0, 0, asHandle(parent)), 1);
+  plugin->dispatch(vst2::effEditClose);
+}
+
+TEST(EditorWindow, OpensAndClosesManyTimesWithoutLeavingWindows) {
+  HostDisplay host;
+  auto plugin = loadVeltris();
+  ASSERT_TRUE(plugin);
+  const xcb_window_t parent = host.makeParent();
+  for (int cycle = 0; cycle < 50; ++cycle) {
+    ASSERT_EQ(plugin->dispatch(vst2::effEditOpen, 0, 0, asHandle(parent)), 1) << cycle;
+    idle(*plugin, 1);
+    plugin->dispatch(vst2::effEditClose);
+  }
+  EXPECT_TRUE(host.children(parent).empty());
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs a command against an X server of its own: a fresh Xvfb on a free
+# display, gone again when the command ends. Exit 77 (skipped) without Xvfb.
+set -u
+command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed; skipping"; exit 77; }
+ready=$(mktemp)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -f "$ready"
+}
+trap cleanup EXIT
+
+# Other servers may start at the same moment (parallel tests), so take a
+# random display far from the usual ones and try again if it was taken.
+for _ in $(seq 1 20); do
+  display=$((200 + RANDOM % 3000))
+  [ -e "/tmp/.X${display}-lock" ] && continue
+  : >"$ready"
+  Xvfb ":$display" -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 200); do
+    [ -s "$ready" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -s "$ready" ] && break
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  xvfb=""
+done
+[ -n "$xvfb" ] || { echo "could not start Xvfb"; exit 1; }
+export DISPLAY=":$display"
+"$@"
