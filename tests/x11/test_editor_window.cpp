@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <memory>
 
 #include "tests/loaded_plugin.h"
@@ -133,6 +134,85 @@ TEST(EditorWindow, OpensAndClosesManyTimesWithoutLeavingWindows) {
     plugin->dispatch(vst2::effEditClose);
   }
   EXPECT_TRUE(host.children(parent).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Several instances at once, each in a parent of its own at a known place on
+// the screen, idled from this thread while xdotool moves the real pointer.
+TEST(EditorWindow, ARealPointerChoosesABandAndDragsItsGain) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+  HostDisplay host;
+  auto dragged = loadVeltris();
+  auto reference = loadVeltris();
+  ASSERT_TRUE(dragged && reference);
+  reference->setParameter(0, 0.75f);  // band 1, shown at opening: "10.0 dB"
+  const xcb_window_t first = host.makeParent();
+  ASSERT_EQ(dragged->dispatch(vst2::effEditOpen, 0, 0, asHandle(first)), 1);
+  const xcb_window_t second = host.makeParent();
+  const std::uint32_t lower[] = {300};
+  xcb_configure_window(host.connection, second, XCB_CONFIG_WINDOW_Y, lower);
+  std::free(xcb_get_input_focus_reply(host.connection, xcb_get_input_focus(host.connection), nullptr));
+  ASSERT_EQ(reference->dispatch(vst2::effEditOpen, 0, 0, asHandle(second)), 1);
+  idle(*dragged, 2);
+  idle(*reference, 2);
+  dragged->clearCalls();
+
+  // The selector at (6..28, 4..26); its list opens below it with rows of 18
+  // pixels, so band 4 sits at y = 26 + 1 + 3 * 18 + 9. Then the gain box
+  // (32..86) is dragged 100 pixels to the right.
+  const int scriptStatus = std::system(
+      "(xdotool mousemove 17 15 click 1 && sleep 0.4 && xdotool mousemove 17 90 click 1 && sleep 0.4 && "
+      "xdotool mousemove 59 15 mousedown 1 && sleep 0.2 && "
+      "for step in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative 10 0; sleep 0.05; done && "
+      "sleep 0.2 && xdotool mouseup 1) >/dev/null 2>&1 &");
+  ASSERT_EQ(scriptStatus, 0);
+  for (int i = 0; i < 100; ++i) {
+    idle(*dragged, 1);
+    idle(*reference, 1);
+    usleep(30000);
+  }
+
+  EXPECT_FLOAT_EQ(dragged->getParameter(9), 0.75f);
+  std::vector<vsthost::HostCall> edits;
+  for (const auto& call : dragged->calls()) {
+    if (call.opcode == vst2::audioMasterAutomate || call.opcode == vst2::audioMasterBeginEdit ||
+        call.opcode == vst2::audioMasterEndEdit) {
+      edits.push_back(call);
+    }
+  }
+  // The band choice (begin and end of 44), then the drag of parameter 9.
+  ASSERT_GE(edits.size(), 5u);
+  EXPECT_EQ(edits[0].opcode, vst2::audioMasterBeginEdit);
+  EXPECT_EQ(edits[0].index, 44);
+  EXPECT_EQ(edits[1].opcode, vst2::audioMasterEndEdit);
+  EXPECT_EQ(edits[2].opcode, vst2::audioMasterBeginEdit);
+  EXPECT_EQ(edits[2].index, 9);
+  EXPECT_EQ(edits.back().opcode, vst2::audioMasterEndEdit);
+  EXPECT_EQ(edits.back().index, 9);
+  float last = 0.5f;
+  for (std::size_t i = 3; i + 1 < edits.size(); ++i) {
+    EXPECT_EQ(edits[i].opcode, vst2::audioMasterAutomate);
+    EXPECT_EQ(edits[i].index, 9);
+    EXPECT_GE(edits[i].opt, last);
+    last = edits[i].opt;
+  }
+  EXPECT_FLOAT_EQ(last, 0.75f);
+
+  // The dragged box reads like the other instance's "10.0 dB".
+  const auto kids = host.children(first);
+  const auto referenceKids = host.children(second);
+  ASSERT_EQ(kids.size(), 1u);
+  ASSERT_EQ(referenceKids.size(), 1u);
+  int differing = 0;
+  for (int y = 6; y < 24; ++y) {
+    for (int x = 32; x < 86; ++x) differing += host.pixel(kids[0], x, y) != host.pixel(referenceKids[0], x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0);
+  dragged->dispatch(vst2::effEditClose);
+  reference->dispatch(vst2::effEditClose);
 }
 
 }  // namespace
