@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "vstgui/cbitmap.h"
 
 namespace {
 constexpr long kModifierMask = kShift | kControl | kAlt | kApple;
@@ -22,61 +21,21 @@ bool CParamDisplayControl::isTypeOf(const char* name) const {
          std::strcmp(name, "CView") == 0;
 }
 
-void CParamDisplayControl::setFont(long font) {
-  if (font != fontID) {
-    fontID = font;
-    setDirty(true);
-  }
-}
+void CParamDisplayControl::setFont(long font) { updateSetting(fontID, font); }
 
-void CParamDisplayControl::setFontColor(const CColor& color) {
-  if (color != fontColor) {
-    fontColor = color;
-    setDirty(true);
-  }
-}
+void CParamDisplayControl::setFontColor(const CColor& color) { updateSetting(fontColor, color); }
 
-void CParamDisplayControl::setBackColor(const CColor& color) {
-  if (color != backColor) {
-    backColor = color;
-    setDirty(true);
-  }
-}
+void CParamDisplayControl::setBackColor(const CColor& color) { updateSetting(backColor, color); }
 
-void CParamDisplayControl::setFrameColor(const CColor& color) {
-  if (color != frameColor) {
-    frameColor = color;
-    setDirty(true);
-  }
-}
+void CParamDisplayControl::setFrameColor(const CColor& color) { updateSetting(frameColor, color); }
 
-void CParamDisplayControl::setShadowColor(const CColor& color) {
-  if (color != shadowColor) {
-    shadowColor = color;
-    setDirty(true);
-  }
-}
+void CParamDisplayControl::setShadowColor(const CColor& color) { updateSetting(shadowColor, color); }
 
-void CParamDisplayControl::setHoriAlign(long align) {
-  if (align != horiTxtAlign) {
-    horiTxtAlign = align;
-    setDirty(true);
-  }
-}
+void CParamDisplayControl::setHoriAlign(long align) { updateSetting(horiTxtAlign, align); }
 
-void CParamDisplayControl::setStyle(long newStyle) {
-  if (newStyle != style) {
-    style = newStyle;
-    setDirty(true);
-  }
-}
+void CParamDisplayControl::setStyle(long newStyle) { updateSetting(style, newStyle); }
 
-void CParamDisplayControl::setTxtFace(long face) {
-  if (face != txtFace) {
-    txtFace = face;
-    setDirty(true);
-  }
-}
+void CParamDisplayControl::setTxtFace(long face) { updateSetting(txtFace, face); }
 
 void CParamDisplayControl::setStringConvert(StringConvertWithData convert, void* data) {
   stringConvert2 = convert;
@@ -110,20 +69,7 @@ void CParamDisplayControl::draw(CDrawContext* context) {
   setDirty(false);
   if ((style & kNoDrawStyle) != 0) return;
 
-  if (background != nullptr) {
-    if (transparencyEnabled) {
-      background->drawTransparent(context, size, backOffset);
-    } else {
-      background->draw(context, size, backOffset);
-    }
-  } else if (!transparencyEnabled) {
-    context->setFillColor(backColor);
-    context->fillRect(size);
-    if ((style & (k3DIn | k3DOut | kNoFrame)) == 0) {
-      context->setFrameColor(frameColor);
-      context->drawRect(size);
-    }
-  }
+  drawBackground(context, style, backColor, frameColor);
 
   if ((style & (k3DIn | k3DOut)) != 0) {
     const bool sunken = (style & k3DIn) != 0;

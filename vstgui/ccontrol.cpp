@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "vstgui/cbitmap.h"
 #include "vstgui/cdrawcontext.h"
 #include "vstgui/cframe.h"
 
@@ -56,4 +57,22 @@ void CControl::doIdleStuff() {
 
 bool CControl::isTypeOf(const char* name) const {
   return std::strcmp(name, "CControl") == 0 || CView::isTypeOf(name);
+}
+
+void CControl::drawBackground(CDrawContext* context, long style, const CColor& backColor,
+                              const CColor& frameColor) {
+  if (background != nullptr) {
+    if (transparencyEnabled) {
+      background->drawTransparent(context, size, backOffset);
+    } else {
+      background->draw(context, size, backOffset);
+    }
+  } else if (!transparencyEnabled) {
+    context->setFillColor(backColor);
+    context->fillRect(size);
+    if ((style & (k3DIn | k3DOut | kNoFrame)) == 0) {
+      context->setFrameColor(frameColor);
+      context->drawRect(size);
+    }
+  }
 }

@@ -59,6 +59,18 @@ class CControl : public CView {
   bool isTypeOf(const char* name) const override;
 
  protected:
+  // The background as the toolkit's text controls draw it: the bitmap from
+  // backOffset on, or a filled box with an outline unless a frame style says otherwise.
+  void drawBackground(CDrawContext* context, long style, const CColor& backColor, const CColor& frameColor);
+  // Stores a setting and marks the control for redrawing when it changed.
+  template <typename T>
+  void updateSetting(T& setting, const T& newValue) {
+    if (newValue != setting) {
+      setting = newValue;
+      setDirty(true);
+    }
+  }
+
   CControlListener* listener;
   long tag;
   float value = 0.0f;

@@ -48,20 +48,7 @@ bool COptionMenu::setCurrent(long index) {
 void COptionMenu::draw(CDrawContext* context) {
   setDirty(false);
   if ((style & kNoDrawStyle) != 0) return;
-  if (background != nullptr) {
-    if (transparencyEnabled) {
-      background->drawTransparent(context, size, backOffset);
-    } else {
-      background->draw(context, size, backOffset);
-    }
-  } else if (!transparencyEnabled) {
-    context->setFillColor(backColor);
-    context->fillRect(size);
-    if ((style & (k3DIn | k3DOut | kNoFrame)) == 0) {
-      context->setFrameColor(frameColor);
-      context->drawRect(size);
-    }
-  }
+  drawBackground(context, style, backColor, frameColor);
   if ((style & kNoTextStyle) != 0) return;
   const char* text = getEntry(getCurrent());
   if (text == nullptr) return;
