@@ -2,7 +2,7 @@
 # installed, installing them when run as root and saying what to run otherwise.
 
 veltris_build_packages="cmake g++ make pkg-config binutils libsndfile1-dev libcli11-dev libcairo2-dev libxcb1-dev fonts-dejavu-core"
-veltris_test_packages="googletest libgtest-dev ardour xvfb xdotool x11-utils imagemagick"
+veltris_test_packages="googletest libgtest-dev ardour xvfb xdotool x11-utils imagemagick python3"
 
 veltris_missing_packages() {
   local missing="" package

@@ -1,0 +1,359 @@
+#!/bin/bash
+# The plug-in's editor inside Ardour's own GUI.  On an X server of its own,
+# the test has Ardour open a session whose saved UI state shows the
+# plug-in's window, picks band 4 in the editor's band list, drags that
+# band's gain box, saves with Ardour's shortcut and quits.  The saved
+# session must hold the dragged gain and no other change.
+#
+# Usage: gui_test.sh PLUGIN.so OUTDIR
+# OUTDIR receives ardour-editor.png, a picture of the editor in Ardour
+# (of the whole screen when the test fails).
+
+set -u
+HERE=$(cd "$(dirname "$0")" && pwd)
+ARDOUR_TESTS=$(cd "$HERE/../ardour" && pwd)
+# shellcheck source=../ardour/host_env.sh
+. "$ARDOUR_TESTS/host_env.sh"
+
+[ $# -eq 2 ] || fail "usage: $0 PLUGIN.so OUTDIR"
+PLUGIN=$1
+OUTDIR=$2
+
+require_ardour lua
+ARDOUR_GUI=${ARDOUR_GUI:-$(command -v ardour7 || command -v ardour)}
+[ -n "$ARDOUR_GUI" ] || skip "Ardour's GUI (ardour7 or ardour) not found"
+for tool in Xvfb xdotool xwininfo; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool not found"
+done
+PYTHON=${PYTHON:-python3}
+command -v "$PYTHON" >/dev/null 2>&1 || skip "$PYTHON not found (needed to edit the session file)"
+# Pictures are a help, not the point: without ImageMagick the redraw checks
+# and the screenshot are left out.
+HAVE_IM=1
+for tool in import convert compare identify; do
+    command -v "$tool" >/dev/null 2>&1 || HAVE_IM=0
+done
+
+PLUGIN_ID=1798787703
+PLUGIN_NAME=Veltris
+BAND=4
+BANDS=10
+PARAM_INDEX=$(( 3 * (BAND - 1) ))   # the band's gain
+GAIN_BEFORE=0.5                     # 0 dB, the default
+DRAG_PX=100                         # 400 px span the whole range
+GAIN_AFTER=0.75
+# The output level meter, published as a parameter: it follows the audio
+# the engine runs through the plug-in, so it may differ between saves.
+METER_INDEX=31
+
+# The editor's layout, in its own window's pixels.
+EDITOR_SIZE=255x30
+SELECTOR_X=17 SELECTOR_Y=15 SELECTOR_BOTTOM=26
+SELECTOR_AREA=23x23+6+4
+GAIN_X=59 GAIN_Y=15
+GAIN_AREA=55x19+32+6
+
+# Ardour takes a few seconds to show the editor; allow for a slow machine.
+WINDOW_TIMEOUT=90
+
+mkdir -p "$OUTDIR" || fail "cannot create $OUTDIR"
+OUTDIR=$(cd "$OUTDIR" && pwd)
+SCREENSHOT="$OUTDIR/ardour-editor.png"
+rm -f "$SCREENSHOT"
+
+make_sandbox "$PLUGIN"
+
+XVFB_PID=
+ARDOUR_PID=
+cleanup() {
+    stop_ardour
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
+    fi
+    rm -rf "$SANDBOX"
+}
+trap cleanup EXIT
+
+# Ardour runs in a process group of its own, so anything it starts goes
+# with it.
+stop_ardour() {
+    [ -n "$ARDOUR_PID" ] || return 0
+    kill -TERM -- "-$ARDOUR_PID" 2>/dev/null
+    for _ in $(seq 1 50); do
+        kill -0 -- "-$ARDOUR_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL -- "-$ARDOUR_PID" 2>/dev/null
+    wait "$ARDOUR_PID" 2>/dev/null
+    ARDOUR_PID=
+}
+
+ardour_running() {
+    [ -n "$ARDOUR_PID" ] && kill -0 "$ARDOUR_PID" 2>/dev/null
+}
+
+# What the screen held when something went wrong.
+gui_fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${DISPLAY:-}" ] && [ -n "$XVFB_PID" ]; then
+        echo "--- windows:"
+        xwininfo -root -tree 2>&1 | grep -v ' 1x1+' | head -80
+        if [ "$HAVE_IM" = 1 ]; then
+            import -silent -window root "$SCREENSHOT" 2>/dev/null && echo "--- screen saved to $SCREENSHOT"
+        fi
+    fi
+    if [ -f "$SANDBOX/ardour.log" ]; then
+        echo "--- Ardour's log (tail):"
+        tail -40 "$SANDBOX/ardour.log"
+    fi
+    exit 1
+}
+
+# Runs "$@" every 0.2 s until it succeeds or $1 seconds have passed.
+poll() {
+    local limit=$1 start=$SECONDS
+    shift
+    until "$@"; do
+        [ $(( SECONDS - start )) -lt "$limit" ] || return 1
+        sleep 0.2
+    done
+}
+
+window_viewable() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# Sets X, Y (absolute), W, H of window $1.
+window_geometry() {
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    X=$(sed -n 's/.*Absolute upper-left X: *\(-\{0,1\}[0-9]*\).*/\1/p' <<<"$info")
+    Y=$(sed -n 's/.*Absolute upper-left Y: *\(-\{0,1\}[0-9]*\).*/\1/p' <<<"$info")
+    W=$(sed -n 's/.*Width: *\([0-9]*\).*/\1/p' <<<"$info")
+    H=$(sed -n 's/.*Height: *\([0-9]*\).*/\1/p' <<<"$info")
+    [ -n "$X" ] && [ -n "$Y" ] && [ -n "$W" ] && [ -n "$H" ]
+}
+
+top_level_windows() {
+    xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'
+}
+
+# Ardour titles the plug-in's window "<track>: <plug-in> ..."; the editor is
+# the window of the editor's size somewhere below it.  Sets PLUGIN_TOP,
+# EDITOR_WIN and EDITOR_PLACE (its offset in its parent).
+find_editor() {
+    if ! ardour_running; then
+        wait "$ARDOUR_PID"
+        gui_fail "Ardour exited (status $?) before the editor appeared"
+    fi
+    local top line
+    for top in $(xdotool search --name "$PLUGIN_NAME" 2>/dev/null); do
+        line=$(xwininfo -tree -id "$top" 2>/dev/null | grep -E "^ *0x[0-9a-f]+ .* ${EDITOR_SIZE}[+-]" | head -1)
+        [ -n "$line" ] || continue
+        EDITOR_WIN=$(awk '{ print $1 }' <<<"$line")
+        EDITOR_PLACE=$(grep -oE "${EDITOR_SIZE}[+-]-?[0-9]+[+-]-?[0-9]+" <<<"$line" | head -1)
+        PLUGIN_TOP=$top
+        window_viewable "$EDITOR_WIN" && return 0
+    done
+    return 1
+}
+
+# Sets POPUP to the band list: a window that was not there before and opened
+# right below the band selector.
+find_popup() {
+    local w
+    POPUP=''
+    NEW_WINDOWS=''
+    for w in $(top_level_windows); do
+        grep -qx "$w" <<<"$TOPS_BEFORE" && continue
+        window_viewable "$w" || continue
+        window_geometry "$w" || continue
+        NEW_WINDOWS="$NEW_WINDOWS $w:${W}x$H+$X+$Y"
+        if [ $(( Y - EDITOR_Y - SELECTOR_BOTTOM )) -ge -1 ] && [ $(( Y - EDITOR_Y - SELECTOR_BOTTOM )) -le 8 ] &&
+           [ "$X" -le $(( EDITOR_X + SELECTOR_X )) ] && [ $(( X + W )) -gt $(( EDITOR_X + SELECTOR_X )) ]; then
+            POPUP=$w POPUP_W=$W POPUP_H=$H
+            return 0
+        fi
+    done
+    return 1
+}
+
+popup_gone() {
+    ! window_viewable "$POPUP"
+}
+
+snapshot_editor() {  # file
+    [ "$HAVE_IM" = 1 ] || return 0
+    import -silent -window "$EDITOR_WIN" "$1" 2>/dev/null
+}
+
+# True when area $3 (WxH+X+Y) differs between pictures $1 and $2.
+area_differs() {
+    local n
+    [ -s "$1" ] && [ -s "$2" ] || return 1
+    n=$(compare -metric AE "$1[$3]" "$2[$3]" null: 2>&1)
+    case "$n" in
+        0|'') return 1 ;;
+        *[!0-9.e+]*) echo "compare: $n" >&2; return 1 ;;
+    esac
+    return 0
+}
+
+# The editor has drawn once its picture holds more than one colour.
+editor_drawn() {  # picture
+    local colours
+    snapshot_editor "$1" || return 1
+    colours=$(identify -format '%k' "$1" 2>/dev/null)
+    [ "${colours:-0}" -gt 1 ]
+}
+
+editor_redrawn() {  # before-picture area after-picture
+    snapshot_editor "$3" && area_differs "$1" "$3" "$2"
+}
+
+session_saved() {
+    [ "$(sha1sum <"$SESSION_FILE")" != "$HASH_BEFORE_SAVE" ] && tail -c 64 "$SESSION_FILE" | grep -q '</Session>'
+}
+
+ardour_gone() {
+    ! ardour_running
+}
+
+write_ardour_config() {
+    local dir="$XDG_CONFIG_HOME/ardour7"
+    mkdir -p "$dir"
+    # Present after the first run: without it Ardour opens its set-up wizard.
+    touch "$dir/.a7"
+    # The Dummy backend, started straight away at 48 kHz / 1024, as the
+    # headless tests run it; without a saved engine state Ardour asks.
+    cat >"$dir/config" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device=""
+               sample-rate="48000" buffer-size="1024" n-periods="2" input-latency="0" output-latency="0"
+               input-channels="0" output-channels="0" lm-input="" lm-output="" active="1"
+               use-buffered-io="0" midi-option="" lru="$(date +%s)">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+EOF
+}
+
+echo "== scanning $PLUGIN_COPY"
+run_scanner || { cat "$SANDBOX/scan.log"; fail "scanner failed"; }
+cache=$(cache_file_for "$PLUGIN_COPY")
+[ -f "$cache" ] || { cat "$SANDBOX/scan.log"; fail "scanner wrote no cache"; }
+ensure_cache_newer "$cache"
+write_ardour_config
+
+echo "== building the session"
+SESSION_NAME=veltris_gui
+SESSION_FILE="$SANDBOX/session/$SESSION_NAME.ardour"
+rc=0
+VG_ARDOUR_TESTS="$ARDOUR_TESTS" VG_SESSION_DIR="$SANDBOX/session" VG_SESSION_NAME="$SESSION_NAME" \
+    VG_PLUGIN_ID="$PLUGIN_ID" timeout -k 10 120 "$ARDOUR_LUA" "$HERE/make_session.lua" \
+    >"$SANDBOX/build.log" 2>&1 </dev/null || rc=$?
+grep -q '^SESSION-OK' "$SANDBOX/build.log" || { cat "$SANDBOX/build.log"; fail "building the session failed (ardour7-lua status $rc)"; }
+[ -f "$SESSION_FILE" ] || fail "ardour7-lua saved no $SESSION_FILE"
+window_name=$("$PYTHON" "$HERE/session_xml.py" open-editor "$SESSION_FILE" "$PLUGIN_ID") \
+    || fail "cannot mark the plug-in's window open in the session"
+echo "plug-in window $window_name opens at load"
+cp "$SESSION_FILE" "$SANDBOX/before.ardour"
+
+echo "== starting Xvfb"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$SANDBOX/display" >"$SANDBOX/xvfb.log" 2>&1 &
+XVFB_PID=$!
+poll 10 test -s "$SANDBOX/display" || { cat "$SANDBOX/xvfb.log"; fail "Xvfb did not start"; }
+DISPLAY=":$(head -n 1 "$SANDBOX/display")"
+export DISPLAY
+echo "display $DISPLAY"
+
+echo "== starting Ardour"
+start=$SECONDS
+setsid "$ARDOUR_GUI" -n -a "$SESSION_FILE" >"$SANDBOX/ardour.log" 2>&1 </dev/null &
+ARDOUR_PID=$!
+poll "$WINDOW_TIMEOUT" find_editor \
+    || gui_fail "no viewable $EDITOR_SIZE editor window under a window titled '$PLUGIN_NAME' after $WINDOW_TIMEOUT s"
+echo "editor window $EDITOR_WIN ($EDITOR_PLACE in its parent) after $(( SECONDS - start )) s"
+case "$EDITOR_PLACE" in
+    "$EDITOR_SIZE+0+0") ;;
+    *) gui_fail "the editor sits at $EDITOR_PLACE in the window Ardour gave it, not at its origin" ;;
+esac
+window_geometry "$EDITOR_WIN" || gui_fail "cannot read the editor's geometry"
+EDITOR_X=$X EDITOR_Y=$Y
+if [ "$HAVE_IM" = 1 ]; then
+    poll 5 editor_drawn "$SANDBOX/shown.png" || gui_fail "the editor stayed a single colour: nothing was drawn"
+fi
+
+echo "== choosing band $BAND"
+TOPS_BEFORE=$(top_level_windows)
+xdotool mousemove --window "$EDITOR_WIN" "$SELECTOR_X" "$SELECTOR_Y" click 1
+poll 5 find_popup || gui_fail "no band list opened below the selector (new windows:${NEW_WINDOWS:- none})"
+echo "band list $POPUP, ${POPUP_W}x$POPUP_H"
+xdotool mousemove --window "$POPUP" $(( POPUP_W / 2 )) $(( (2 * BAND - 1) * POPUP_H / (2 * BANDS) )) click 1
+poll 5 popup_gone || gui_fail "the band list stayed open after a band was chosen"
+if [ "$HAVE_IM" = 1 ]; then
+    poll 3 editor_redrawn "$SANDBOX/shown.png" "$SELECTOR_AREA" "$SANDBOX/band.png" \
+        || gui_fail "the band selector looks the same after choosing band $BAND"
+fi
+
+echo "== dragging the gain box $DRAG_PX px right"
+xdotool mousemove --window "$EDITOR_WIN" "$GAIN_X" "$GAIN_Y" mousedown 1
+sleep 0.1
+for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove --window "$EDITOR_WIN" $(( GAIN_X + DRAG_PX * step / 10 )) "$GAIN_Y"
+    sleep 0.05
+done
+sleep 0.1
+xdotool mouseup 1
+if [ "$HAVE_IM" = 1 ]; then
+    poll 3 editor_redrawn "$SANDBOX/band.png" "$GAIN_AREA" "$SANDBOX/dragged.png" \
+        || gui_fail "the gain box looks the same after the drag"
+    if window_geometry "$PLUGIN_TOP"; then
+        # The plug-in's window in Ardour, toolbar included, with a margin.
+        X=$(( X > 10 ? X - 10 : 0 )) Y=$(( Y > 10 ? Y - 10 : 0 ))
+        import -silent -window root -crop "$(( W + 20 ))x$(( H + 20 ))+$X+$Y" +repage "$SCREENSHOT" 2>/dev/null
+    fi
+    [ -s "$SCREENSHOT" ] && echo "screenshot: $SCREENSHOT"
+else
+    sleep 0.5
+fi
+
+echo "== saving with Ctrl+S"
+MAIN_WIN=$(xdotool search --classname ardour_ardour 2>/dev/null | head -1)
+[ -n "$MAIN_WIN" ] || gui_fail "cannot find Ardour's editor window"
+HASH_BEFORE_SAVE=$(sha1sum <"$SESSION_FILE")
+xdotool windowfocus "$MAIN_WIN"
+sleep 0.2
+xdotool key --clearmodifiers ctrl+s
+poll 30 session_saved || gui_fail "the session file did not change within 30 s of Ctrl+S"
+
+echo "== quitting with Ctrl+Q"
+xdotool windowfocus "$MAIN_WIN" 2>/dev/null
+xdotool key --clearmodifiers ctrl+q 2>/dev/null
+if poll 30 ardour_gone; then
+    wait "$ARDOUR_PID"
+    echo "Ardour quit (status $?)"
+    ARDOUR_PID=
+else
+    echo "Ardour did not quit within 30 s of Ctrl+Q; stopping it"
+    stop_ardour
+fi
+
+echo "== checking the saved session"
+"$PYTHON" "$HERE/session_xml.py" compare "$SANDBOX/before.ardour" "$SESSION_FILE" "$PLUGIN_ID" "$PARAM_INDEX" \
+    --before "$GAIN_BEFORE" --after "$GAIN_AFTER" --ignore "$METER_INDEX" \
+    || { tail -20 "$SANDBOX/ardour.log"; fail "the saved session does not hold the editor's change"; }
+echo "PASS ($SECONDS s)"

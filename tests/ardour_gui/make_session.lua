@@ -1,0 +1,30 @@
+-- Builds the session the GUI test opens: one stereo track holding the
+-- plug-in at its defaults and nothing else, so that any parameter that
+-- differs in the file Ardour's GUI saves later was changed in the editor.
+
+dofile (assert (os.getenv ("VG_ARDOUR_TESTS"), "VG_ARDOUR_TESTS is not set") .. "/session_common.lua")
+
+local dir       = setting "VG_SESSION_DIR"
+local name      = setting "VG_SESSION_NAME"
+local plugin_id = setting "VG_PLUGIN_ID"
+
+assert (create_session (dir, name, 48000), "cannot create session in " .. dir)
+
+local info = plugin_listed (plugin_id)
+assert (info, "Ardour does not list a Linux VST with unique ID " .. plugin_id)
+print ("plug-in " .. plugin_id .. " is listed as '" .. info.name .. "'")
+
+local tl = Session:new_audio_track (2, 2, nil, 1, TRACK_NAME,
+	ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+local track = tl:front ()
+assert (track and not track:isnil (), "cannot create a stereo audio track")
+
+local proc = ARDOUR.LuaAPI.new_plugin (Session, plugin_id, ARDOUR.PluginType.LXVST, "")
+assert (not proc:isnil (), "cannot instantiate plug-in " .. plugin_id)
+assert (track:add_processor_by_index (proc, 0, nil, true) == 0, "cannot insert the plug-in")
+
+check (Session:save_state ("", false, false, false, false, false) == 0, "session saved")
+
+if failures == 0 then
+	print ("SESSION-OK")
+end

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Reads and edits the Ardour session files of the GUI test.
+
+  open-editor SESSION UNIQUE_ID
+      Marks the plug-in's window as open in the session's UI state, so
+      Ardour's GUI opens the editor when it loads the session (7.3 has no
+      other way to open one from outside).  Prints the window's name.
+
+  compare BEFORE AFTER UNIQUE_ID INDEX --before V --after V [--tolerance T]
+          [--ignore I,...]
+      Compares the plug-in's saved parameters: INDEX must have moved from
+      about one value to about the other, and no other parameter may have
+      moved at all, since the editor was only meant to change INDEX.
+      Indices in --ignore (outputs such as a level meter, which follow the
+      audio) may differ.
+
+Standard library only.
+"""
+
+import argparse
+import sys
+import xml.etree.ElementTree as ET
+
+
+def find_plugin(root, unique_id):
+    """(route, processor) elements of the one instance of the plug-in."""
+    found = []
+    for route in root.iter("Route"):
+        for proc in route.findall("Processor"):
+            if proc.get("type") == "lxvst" and proc.get("unique-id") == unique_id:
+                found.append((route, proc))
+    if len(found) != 1:
+        raise SystemExit(f"expected one lxvst processor with unique-id {unique_id}, found {len(found)}")
+    return found[0]
+
+
+def parameters(path, unique_id):
+    root = ET.parse(path).getroot()
+    _, proc = find_plugin(root, unique_id)
+    node = proc.find("lxvst/parameters")
+    if node is None:
+        raise SystemExit(f"{path}: the plug-in has no <lxvst><parameters> element")
+    values = {}
+    for key, text in node.attrib.items():
+        if key.startswith("param-"):
+            values[int(key[len("param-"):])] = float(text)
+    return values
+
+
+def open_editor(args):
+    tree = ET.parse(args.session)
+    root = tree.getroot()
+    route, proc = find_plugin(root, args.unique_id)
+    name = f"P-{route.get('id')}-{proc.get('id')}"
+    extra = root.find("Extra")
+    if extra is None:
+        extra = ET.SubElement(root, "Extra")
+    ui = extra.find("UI")
+    if ui is None:
+        ui = ET.SubElement(extra, "UI")
+    window = next((w for w in ui.findall("Window") if w.get("name") == name), None)
+    if window is None:
+        window = ET.SubElement(ui, "Window", name=name)
+    window.set("visible", "1")
+    tree.write(args.session, encoding="UTF-8", xml_declaration=True)
+    print(name)
+    return 0
+
+
+def compare(args):
+    before = parameters(args.before_file, args.unique_id)
+    after = parameters(args.after_file, args.unique_id)
+    problems = []
+    if sorted(before) != sorted(after):
+        problems.append(f"the saved parameter indices changed: {sorted(before)} -> {sorted(after)}")
+    if args.index not in before or args.index not in after:
+        problems.append(f"parameter {args.index} is missing from a saved session")
+    else:
+        b, a = before[args.index], after[args.index]
+        print(f"param-{args.index}: {b:.6g} before, {a:.6g} after (expected {args.before:g} -> {args.after:g})")
+        if abs(b - args.before) > args.tolerance:
+            problems.append(f"param-{args.index} started at {b:.6g}, not {args.before:g}: "
+                            "the test would not show what the editor did")
+        if abs(a - args.after) > args.tolerance:
+            problems.append(f"param-{args.index} was saved as {a:.6g}, expected {args.after:g} "
+                            f"+-{args.tolerance:g}")
+    for i in sorted(set(before) & set(after)):
+        if i != args.index and i not in args.ignore and abs(before[i] - after[i]) > 1e-6:
+            problems.append(f"param-{i} changed too: {before[i]:.6g} -> {after[i]:.6g}")
+    for p in problems:
+        print("PROBLEM:", p)
+    return 1 if problems else 0
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    sub = ap.add_subparsers(dest="command", required=True)
+    p = sub.add_parser("open-editor")
+    p.add_argument("session")
+    p.add_argument("unique_id")
+    p.set_defaults(run=open_editor)
+    p = sub.add_parser("compare")
+    p.add_argument("before_file")
+    p.add_argument("after_file")
+    p.add_argument("unique_id")
+    p.add_argument("index", type=int)
+    p.add_argument("--before", type=float, required=True)
+    p.add_argument("--after", type=float, required=True)
+    p.add_argument("--tolerance", type=float, default=0.01)
+    p.add_argument("--ignore", default="", type=lambda s: {int(i) for i in s.split(",") if i})
+    p.set_defaults(run=compare)
+    args = ap.parse_args()
+    return args.run(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
