@@ -19,6 +19,8 @@ class LevelMeter {
   }
 
   float getPeak() const { return peak; }
+  // For the vector kernels, which follow the peak outside the meter.
+  void setPeak(float value) { peak = value; }
 
   // A non-finite level would hold the peak forever; start following again.
   void recoverIfNotFinite() {

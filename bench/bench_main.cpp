@@ -1,0 +1,180 @@
+// Times processReplacing of Veltris, its plain reference cascade and the peer
+// equalisers found on this machine, interleaved in one run, and prints the
+// tables for the README. Usage: veltris_bench [--rounds N] [--frames N]
+// [--plugin PATH] [--peer-dir DIR]...
+#include <xmmintrin.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "dsp/cascade_kernels.h"
+#include "peer_settings.h"
+#include "subjects.h"
+#include "timing_table.h"
+
+namespace {
+
+using namespace bench;
+
+const int kBlocks[] = {1, 16, 32, 64, 256, 1024, 4096};
+
+struct Peer {
+  const char* name;
+  const char* file;
+  bool (*setUp)(vsthost::Plugin&, std::string&);
+};
+
+const Peer kPeers[] = {
+    {"LSP Para Equalizer x16 (10 bells)", "lsp-plugins/para-equalizer-x16-stereo.so", setUpLspParametric},
+    {"ZamEQ2", "ZamEQ2-vst.so", setUpZamEq2},
+    {"DISTRHO 3BandEQ", "3BandEQ-vst.so", setUpThreeBandEq},
+};
+
+bool isFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string cpuName() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  }
+  return "unknown CPU";
+}
+
+std::string row(const std::string& head, const std::vector<std::string>& cells) {
+  std::string text = "| " + head + " |";
+  for (const auto& cell : cells) text += " " + cell + " |";
+  return text;
+}
+
+std::string ruler(std::size_t columns) {
+  std::string text = "|---|";
+  for (std::size_t i = 0; i < columns; ++i) text += "---:|";
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 9;
+  long frames = 1L << 18;
+  std::string veltrisPath = VELTRIS_PLUGIN_PATH;
+  std::vector<std::string> peerDirs = {"/usr/lib/vst", "/usr/local/lib/vst"};
+  if (const char* home = std::getenv("HOME")) peerDirs.push_back(std::string(home) + "/.vst");
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--rounds") rounds = std::max(7, std::atoi(argv[i + 1]));
+    else if (option == "--frames") frames = std::max(4096L, std::atol(argv[i + 1]));
+    else if (option == "--plugin") veltrisPath = argv[i + 1];
+    else if (option == "--peer-dir") peerDirs.insert(peerDirs.begin(), argv[i + 1]);
+    else {
+      std::fprintf(stderr, "unknown option %s\n", argv[i]);
+      return 2;
+    }
+  }
+
+  // The host's floating-point mode is what the plug-ins get: this program
+  // never sets flush-to-zero or denormals-are-zero, and says so.
+  const unsigned csr = _mm_getcsr();
+  std::printf("CPU: %s; Veltris kernel: %s; flush-to-zero %s, denormals-are-zero %s\n",
+              cpuName().c_str(), dsp::activeCascadeKernel(), (csr & 0x8000) ? "ON" : "off",
+              (csr & 0x0040) ? "ON" : "off");
+  std::printf("%.0f Hz, %d rounds interleaved, %ld frames per timing\n\n",
+              static_cast<double>(kSampleRate), rounds, frames);
+
+  std::vector<std::unique_ptr<Subject>> owned;
+  std::vector<Case> cases;
+  auto addPlugin = [&](const std::string& name, const std::string& path, bool replacing,
+                       bool (*setUp)(vsthost::Plugin&, std::string&), Signal signal,
+                       const std::string& label) -> Subject* {
+    std::string why;
+    auto subject = pluginSubject(name, path, replacing, why);
+    if (subject && !setUp(*subject->plugin, why)) subject.reset();
+    if (subject && !settle(*subject, why)) subject.reset();
+    if (!subject) {
+      std::printf("skipped %s: %s\n", name.c_str(), why.c_str());
+      return nullptr;
+    }
+    cases.push_back({subject.get(), signal, label});
+    owned.push_back(std::move(subject));
+    return owned.back().get();
+  };
+
+  if (!addPlugin("Veltris", veltrisPath, true, setUpVeltris, Signal::Noise, "Veltris")) return 1;
+  const std::size_t veltris = 0;
+  owned.push_back(std::make_unique<Subject>(referenceSubject()));
+  cases.push_back({owned.back().get(), Signal::Noise, owned.back()->name});
+  std::vector<std::size_t> peers;
+  for (const Peer& peer : kPeers) {
+    for (const auto& dir : peerDirs) {
+      const std::string path = dir + "/" + peer.file;
+      if (!isFile(path)) continue;
+      if (addPlugin(peer.name, path, true, peer.setUp, Signal::Noise, peer.name)) peers.push_back(cases.size() - 1);
+      break;
+    }
+  }
+  const std::size_t mainCases = cases.size();
+  addPlugin("Veltris", veltrisPath, false, setUpVeltris, Signal::Noise, "process (accumulating)");
+  addPlugin("Veltris", veltrisPath, true, setUpVeltris, Signal::Silence, "silent input");
+  addPlugin("Veltris", veltrisPath, true, setUpVeltris, Signal::Tiny, "input of ±FLT_MIN");
+  const std::size_t conditionEnd = cases.size();
+  for (auto& kernel : kernelSubjects()) {
+    owned.push_back(std::make_unique<Subject>(std::move(kernel)));
+    cases.push_back({owned.back().get(), Signal::Noise, owned.back()->name + " (direct call)"});
+  }
+
+  std::map<int, std::vector<Timing>> results;
+  for (int block : kBlocks) results[block] = timeInterleaved(cases, block, rounds, frames);
+
+  std::vector<std::string> header;
+  for (int block : kBlocks) header.push_back("block " + std::to_string(block));
+  auto table = [&](const char* title, std::size_t from, std::size_t to, auto cell) {
+    std::printf("\n%s\n\n%s\n%s\n", title, row("", header).c_str(), ruler(header.size()).c_str());
+    for (std::size_t c = from; c < to; ++c) {
+      std::vector<std::string> cells;
+      for (int block : kBlocks) cells.push_back(cell(c, block));
+      std::printf("%s\n", row(cases[c].label, cells).c_str());
+    }
+  };
+  table("processReplacing, ns per stereo frame, median (min)", 0, mainCases, [&](std::size_t c, int b) {
+    return fixed(results[b][c].median, 2) + " (" + fixed(results[b][c].min, 2) + ")";
+  });
+  table("Times real time (median)", 0, mainCases, [&](std::size_t c, int b) {
+    return fixed(timesRealTime(results[b][c].median), 0) + "×";
+  });
+  std::printf("\nPeer ÷ Veltris, median cost per frame\n\n%s\n%s\n", row("", header).c_str(),
+              ruler(header.size()).c_str());
+  for (std::size_t c : std::vector<std::size_t>{1}) {
+    std::vector<std::string> cells;
+    for (int b : kBlocks) cells.push_back(fixed(results[b][c].median / results[b][veltris].median, 1) + "×");
+    std::printf("%s\n", row(cases[c].label, cells).c_str());
+  }
+  for (std::size_t c : peers) {
+    std::vector<std::string> cells;
+    for (int b : kBlocks) cells.push_back(fixed(results[b][c].median / results[b][veltris].median, 1) + "×");
+    std::printf("%s\n", row(cases[c].label, cells).c_str());
+  }
+  table("Veltris under other conditions, ÷ processReplacing of noise (median)", mainCases,
+        conditionEnd, [&](std::size_t c, int b) {
+          return fixed(results[b][c].median / results[b][veltris].median, 2);
+        });
+  {
+    std::vector<std::string> cells;
+    for (int b : kBlocks) cells.push_back(fixed(results[b][veltris].median / results[1024][veltris].median, 2));
+    std::printf("%s\n", row("cost per frame ÷ block 1024", cells).c_str());
+  }
+  table("Veltris's kernels called directly, ns per stereo frame, median (min)", conditionEnd,
+        cases.size(), [&](std::size_t c, int b) {
+          return fixed(results[b][c].median, 2) + " (" + fixed(results[b][c].min, 2) + ")";
+        });
+  return 0;
+}

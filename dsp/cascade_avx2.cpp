@@ -1,0 +1,78 @@
+// The wavefront on 256-bit vectors. Only this file is compiled for AVX2, and
+// runCascade calls it only where the CPU has AVX2.
+//
+// No fused multiply-adds: with a product left exact, b2 * x2 and a2 * y2 no
+// longer cancel where they should (a flat band, a steady input), and the low
+// bands amplify what remains about 10^4 times. Multiplies and adds also run
+// on separate pipes on the CPUs that have AVX2, so fusing would save little.
+#include <immintrin.h>
+
+#include "dsp/cascade_kernels.h"
+#include "dsp/cascade_wavefront.h"
+
+namespace {
+
+// Four (left, right) pairs per vector, three vectors: bands 1 4 7 10, 2 5 8 -
+// and 3 6 9 -, two slots of padding that nothing reads.
+struct Avx2 {
+  using Vec = __m256;
+  static constexpr int kFloats = 8;
+  static constexpr int kVecs = 3;
+  static constexpr int kLastVec = 0;
+
+  static Vec load(const float* p) { return _mm256_load_ps(p); }
+  static Vec loadu(const float* p) { return _mm256_loadu_ps(p); }
+  static void store(float* p, Vec v) { _mm256_store_ps(p, v); }
+  static void storeu(float* p, Vec v) { _mm256_storeu_ps(p, v); }
+  static Vec set1(float x) { return _mm256_set1_ps(x); }
+  static Vec add(Vec a, Vec b) { return _mm256_add_ps(a, b); }
+  static Vec mul(Vec a, Vec b) { return _mm256_mul_ps(a, b); }
+  static Vec abs(Vec a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+  static Vec cmpLe(Vec a, Vec b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
+  static Vec cmpLt(Vec a, Vec b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+  static Vec both(Vec a, Vec b) { return _mm256_and_ps(a, b); }
+  static Vec select(Vec mask, Vec a, Vec b) { return _mm256_blendv_ps(b, a, mask); }
+
+  // [input, p0, p1, p2] from [p0, p1, p2, p3], a pair being one 64-bit lane.
+  static Vec shiftIn(Vec last, const float* pair) {
+    const __m256d rotated =
+        _mm256_permute4x64_pd(_mm256_castps_pd(last), _MM_SHUFFLE(2, 1, 0, 3));
+    const __m256i in = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)));
+    return _mm256_castpd_ps(_mm256_blend_pd(rotated, _mm256_castsi256_pd(in), 0x1));
+  }
+  static void storeLastPair(float* dst, Vec v) {
+    _mm_storeh_pi(reinterpret_cast<__m64*>(dst), _mm256_extractf128_ps(v, 1));
+  }
+  static void interleave(Vec l, Vec r, float* dst) {
+    const Vec lo = _mm256_unpacklo_ps(l, r);  // pairs 0 1 | 4 5
+    const Vec hi = _mm256_unpackhi_ps(l, r);  // pairs 2 3 | 6 7
+    _mm256_store_ps(dst, _mm256_permute2f128_ps(lo, hi, 0x20));
+    _mm256_store_ps(dst + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
+  }
+  static void deinterleave(const float* src, Vec& l, Vec& r) {
+    const Vec a = _mm256_loadu_ps(src);
+    const Vec b = _mm256_loadu_ps(src + 8);
+    // In-lane shuffles leave the order 0 1 4 5 2 3 6 7.
+    const __m256d evens = _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256d odds = _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    l = _mm256_castpd_ps(_mm256_permute4x64_pd(evens, _MM_SHUFFLE(3, 1, 2, 0)));
+    r = _mm256_castpd_ps(_mm256_permute4x64_pd(odds, _MM_SHUFFLE(3, 1, 2, 0)));
+  }
+  static float hmax(Vec v) {
+    __m128 m = _mm_max_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+    m = _mm_max_ss(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 1, 1, 1)));
+    return _mm_cvtss_f32(m);
+  }
+};
+
+}  // namespace
+
+namespace dsp {
+
+void runCascadeAvx2(const CoefficientTable& table, CascadeState& state, GainState& gain,
+                    float& peak, StereoBuffers buffers, int first, int count, bool replacing) {
+  wavefront::Kernel<Avx2>::run(table, state, gain, peak, buffers, first, count, replacing);
+}
+
+}  // namespace dsp

@@ -1,0 +1,48 @@
+#include "dsp/cascade_reference.h"
+
+#include <cmath>
+
+namespace dsp {
+
+void runCascadeReference(const CoefficientTable& t, CascadeState& s, GainState& gain,
+                         LevelMeter& meter, StereoBuffers buffers, int first, int count,
+                         bool replacing) {
+  const float* inL = buffers.inputs[0];
+  const float* inR = buffers.inputs[1];
+  float* outL = buffers.outputs[0];
+  float* outR = buffers.outputs[1];
+  const float invSampleRate = t.invSampleRate;
+  float currentGain = gain.currentGain;
+  const float target = gain.gainTarget;
+
+  for (int n = first; n < first + count; ++n) {
+    float x[2] = {inL[n] + kInputOffset, inR[n] + kInputOffset};
+    for (int k = 1; k <= kBandCount; ++k) {
+      for (int c = 0; c < 2; ++c) {
+        float* p1 = s.prev1[c];
+        float* p2 = s.prev2[c];
+        const float y = t.b0[k] * x[c] + t.b1[k] * p1[k - 1] + t.b2[k] * p2[k - 1] -
+                        t.a1[k] * p1[k] - t.a2[k] * p2[k];
+        p2[k - 1] = p1[k - 1];
+        p1[k - 1] = x[c];
+        x[c] = y;
+      }
+    }
+    for (int c = 0; c < 2; ++c) {
+      s.prev2[c][kBandCount] = s.prev1[c][kBandCount];
+      s.prev1[c][kBandCount] = x[c];
+    }
+    currentGain = currentGain + (target - currentGain) * invSampleRate * kGlideRate;
+    meter.updatePeak((std::fabs(x[0]) + std::fabs(x[1])) * currentGain * 0.5f);
+    if (replacing) {
+      outL[n] = x[0] * currentGain;
+      outR[n] = x[1] * currentGain;
+    } else {
+      outL[n] += x[0] * currentGain;
+      outR[n] += x[1] * currentGain;
+    }
+  }
+  gain.currentGain = currentGain;
+}
+
+}  // namespace dsp

@@ -1,0 +1,66 @@
+// The cascade in double precision, with the same float coefficients, glide
+// and meter as the plug-in: what the single-precision forms are measured
+// against. The low bands amplify rounding, so a form is judged by its error
+// relative to the plain reference's, not against a fixed tolerance.
+#pragma once
+
+#include <cmath>
+#include <random>
+
+#include "dsp/cascade.h"
+
+namespace fast_cascade_model {
+
+struct DoubleCascade {
+  double p1[2][dsp::kBandCount + 1] = {};
+  double p2[2][dsp::kBandCount + 1] = {};
+  double gain = 1.0;
+  double peak = 0.0;
+
+  void clearHistories() { *this = DoubleCascade{0, 0, gain, peak}; }
+
+  // One frame; `out` receives the output before it is written or added.
+  void frame(const dsp::CoefficientTable& t, float gainTarget, float inL, float inR, double out[2]) {
+    double x[2] = {static_cast<double>(inL) + static_cast<double>(dsp::kInputOffset),
+                   static_cast<double>(inR) + static_cast<double>(dsp::kInputOffset)};
+    for (int c = 0; c < 2; ++c) {
+      for (int k = 1; k <= dsp::kBandCount; ++k) {
+        const double y = t.b0[k] * x[c] + static_cast<double>(t.b1[k]) * p1[c][k - 1] +
+                         static_cast<double>(t.b2[k]) * p2[c][k - 1] -
+                         static_cast<double>(t.a1[k]) * p1[c][k] -
+                         static_cast<double>(t.a2[k]) * p2[c][k];
+        p2[c][k - 1] = p1[c][k - 1];
+        p1[c][k - 1] = x[c];
+        x[c] = y;
+      }
+      p2[c][dsp::kBandCount] = p1[c][dsp::kBandCount];
+      p1[c][dsp::kBandCount] = x[c];
+    }
+    gain += (gainTarget - gain) * static_cast<double>(t.invSampleRate) * static_cast<double>(dsp::kGlideRate);
+    peak = std::fmax(peak * static_cast<double>(0.9999f), (std::fabs(x[0]) + std::fabs(x[1])) * gain * 0.5);
+    out[0] = x[0] * gain;
+    out[1] = x[1] * gain;
+  }
+};
+
+// Band values anywhere in their ranges.
+inline dsp::BandValues randomValues(std::mt19937& random) {
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  dsp::BandValues values{};
+  for (int k = 1; k <= dsp::kBandCount; ++k) {
+    values.gain[k] = unit(random);
+    values.width[k] = unit(random);
+    values.frequency[k] = unit(random);
+  }
+  return values;
+}
+
+// Audio seconds for the long runs: shorter under the sanitizers, which slow
+// everything some twenty times, and still past several refreshes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kSecondsScale = 0.2;
+#else
+constexpr double kSecondsScale = 1.0;
+#endif
+
+}  // namespace fast_cascade_model
