@@ -20,6 +20,6 @@ mkdir -p "$demo"
 "$build/veltris" generate "$demo/test-signal.wav" --kind noise --seconds 5 --rate 48000
 # A warmer low end, a cut in the boxy low mids, some presence and air.
 "$build/veltris" render "$demo/test-signal.wav" "$demo/veltris-demo.wav" \
-  --plugin "$install_dir/veltris.so" --force \
-  --set Gain1=0.65 --set Gain4=0.35 --set Width4=0.6 --set Gain7=0.6 --set Gain10=0.6
+  --plugin "$install_dir/veltris.so" \
+  --set Gain1=+6dB --set Gain4=-6dB --set Width4=Q1.4 --set Gain7=+4dB --set Gain10=+4dB
 echo "Demo written to $demo/veltris-demo.wav"

@@ -1,7 +1,7 @@
 # Sourced by the other scripts: makes sure the Debian packages they need are
 # installed, installing them when run as root and saying what to run otherwise.
 
-veltris_build_packages="cmake g++ make pkg-config binutils libsndfile1-dev libcli11-dev libcairo2-dev libxcb1-dev fonts-dejavu-core"
+veltris_build_packages="cmake g++ make pkg-config binutils libsndfile1-dev libcli11-dev libcairo2-dev libxcb1-dev libxcb-composite0-dev libfontconfig-dev libfftw3-dev fonts-dejavu-core"
 veltris_test_packages="googletest libgtest-dev ardour xvfb xdotool x11-utils imagemagick python3"
 
 veltris_missing_packages() {

@@ -20,17 +20,21 @@ int fail(const std::string& message, int code) {
 }
 
 std::string defaultPluginPath() {
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    const std::string installed = std::string(home) + "/.vst/veltris.so";
-    struct stat info {};
-    if (::stat(installed.c_str(), &info) == 0) return installed;
-  }
+  // The library built with this tool comes first: an installed copy may be older.
+  struct stat info {};
   char self[4096];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return "veltris.so";
-  const std::string exe(self, static_cast<std::size_t>(length));
-  const std::size_t slash = exe.find_last_of('/');
-  return slash == std::string::npos ? "veltris.so" : exe.substr(0, slash + 1) + "veltris.so";
+  if (length > 0) {
+    const std::string exe(self, static_cast<std::size_t>(length));
+    const std::size_t slash = exe.find_last_of('/');
+    const std::string beside = exe.substr(0, slash + 1) + "veltris.so";
+    if (slash != std::string::npos && ::stat(beside.c_str(), &info) == 0) return beside;
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    const std::string installed = std::string(home) + "/.vst/veltris.so";
+    if (::stat(installed.c_str(), &info) == 0) return installed;
+  }
+  return "veltris.so";
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

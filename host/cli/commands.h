@@ -1,35 +1,31 @@
-// The subcommands of the `veltris` tool. Each returns the process exit code
-// and has already reported any failure on stderr.
+// The subcommands of the `veltris` tool. Each adds itself to the command
+// line with its own options and a function that runs it, so a new command
+// (bench, validate) is one more file and one more line in main.
 #pragma once
 
-#include <string>
+#include <functional>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace veltris_cli {
 
-struct InspectOptions {
-  std::string plugin;  // empty: the default location
+struct Command {
+  CLI::App* app;
+  // Returns the exit code; failures are thrown as ToolError.
+  std::function<int()> run;
 };
 
-struct RenderOptions {
-  std::string input;
-  std::string output;
-  std::vector<std::string> assignments;  // NAME=VALUE as typed
-  std::string plugin;
-  int block = 512;
-  bool force = false;
-  bool quiet = false;
-};
+using Commands = std::vector<Command>;
 
-struct GenerateOptions {
-  std::string output;
-  double seconds = 5.0;
-  int rate = 48000;
-  std::string kind = "noise";
-};
-
-int runInspect(const InspectOptions& options);
-int runRender(const RenderOptions& options);
-int runGenerate(const GenerateOptions& options);
+void addInspectCommand(CLI::App& app, Commands& commands);
+void addRenderCommand(CLI::App& app, Commands& commands);
+void addPlotCommand(CLI::App& app, Commands& commands);
+void addPresetCommand(CLI::App& app, Commands& commands);
+void addGenerateCommand(CLI::App& app, Commands& commands);
+void addGuiCommand(CLI::App& app, Commands& commands);
+void addScreenshotCommand(CLI::App& app, Commands& commands);
 
 }  // namespace veltris_cli

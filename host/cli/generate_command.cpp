@@ -1,6 +1,10 @@
+// veltris generate OUT: reproducible test signals.
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "host/cli/cli_support.h"
@@ -9,6 +13,13 @@
 
 namespace veltris_cli {
 namespace {
+
+struct GenerateOptions {
+  std::string output;
+  double seconds = 5.0;
+  int rate = 48000;
+  std::string kind = "noise";
+};
 
 constexpr double kPi = 3.14159265358979323846;
 const float kMinus12dB = static_cast<float>(std::pow(10.0, -12.0 / 20.0));
@@ -66,13 +77,11 @@ void logSweep(std::vector<float>& channel, int rate) {
   }
 }
 
-}  // namespace
-
-int runGenerate(const GenerateOptions& options) {
+int run(const GenerateOptions& options) {
   std::string error;
-  if (vsthost::outputFormatFor(options.output, 0, error) == 0) return fail(error, kExitUsage);
+  if (vsthost::outputFormatFor(options.output, 0, error) == 0) throw ToolError(kExitUsage, error);
   const double frames = std::round(options.seconds * options.rate);
-  if (!(frames >= 1.0)) return fail("--seconds is too short for a single sample", kExitUsage);
+  if (!(frames >= 1.0)) throw ToolError(kExitUsage, "--seconds is too short for a single sample");
 
   vsthost::StereoAudio audio;
   audio.sampleRate = options.rate;
@@ -89,8 +98,21 @@ int runGenerate(const GenerateOptions& options) {
     pinkNoise(audio.right, 0x5eed2u);
     normalisePeak(audio, kMinus12dB);
   }
-  if (!vsthost::writeAudio(options.output, audio, error)) return fail(error);
+  if (!vsthost::writeAudio(options.output, audio, error)) throw ToolError(kExitInput, error);
   return kExitOk;
+}
+
+}  // namespace
+
+void addGenerateCommand(CLI::App& app, Commands& commands) {
+  auto options = std::make_shared<GenerateOptions>();
+  CLI::App* command = app.add_subcommand("generate", "Write a stereo test signal");
+  command->add_option("out", options->output, "Output audio file")->required();
+  command->add_option("--seconds", options->seconds, "Duration (default 5)")->check(CLI::Range(0.001, 3600.0));
+  command->add_option("--rate", options->rate, "Sample rate in Hz (default 48000)")->check(CLI::Range(8000, 384000));
+  command->add_option("--kind", options->kind, "noise (pink, -12 dBFS peak), sweep (20 Hz to 20 kHz) or impulse")
+      ->check(CLI::IsMember({"noise", "sweep", "impulse"}));
+  commands.push_back({command, [options] { return run(*options); }});
 }
 
 }  // namespace veltris_cli

@@ -1,38 +1,76 @@
+// veltris inspect [PLUGIN]: everything the plug-in tells a host about itself.
+#include <CLI/CLI.hpp>
+
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "host/cli/cli_support.h"
 #include "host/cli/commands.h"
-#include "host/lib/plugin.h"
+#include "host/cli/json_text.h"
+#include "host/cli/plugin_session.h"
+#include "host/cli/veltris_parameters.h"
 
 namespace veltris_cli {
 namespace {
 
-std::string flagWords(vst2::int32 flags) {
-  struct Bit {
-    vst2::int32 mask;
-    const char* word;
-  };
-  static const Bit kBits[] = {
-      {vst2::flags::kHasEditor, "hasEditor"},       {vst2::flags::kCanMono, "canMono"},
-      {vst2::flags::kCanReplacing, "canReplacing"}, {vst2::flags::kProgramChunks, "programChunks"},
-      {vst2::flags::kIsSynth, "isSynth"},           {vst2::flags::kNoSoundInStop, "noSoundInStop"},
-      {vst2::flags::kCanDoubleReplacing, "canDoubleReplacing"},
-  };
-  std::string words;
+struct InspectOptions {
+  std::string plugin;  // positional; --plugin lands in setup
+  PluginSetup setup;
+  bool json = false;
+};
+
+struct Parameter {
+  int index;
+  std::string name, label, display, physical;
+  float value;
+};
+
+struct Program {
+  int index;
+  std::string name;
+  bool reported;
+};
+
+struct Report {
+  std::string path;
+  vst2::AEffect descriptor;
+  std::string effectName, vendor, product;
+  long vendorVersion, vstVersion, category;
+  std::vector<Parameter> parameters;
+  long currentProgram;
+  std::string currentProgramName;
+  std::vector<Program> programs;
+};
+
+struct Bit {
+  vst2::int32 mask;
+  const char* word;
+};
+const Bit kFlagBits[] = {
+    {vst2::flags::kHasEditor, "hasEditor"},       {vst2::flags::kCanMono, "canMono"},
+    {vst2::flags::kCanReplacing, "canReplacing"}, {vst2::flags::kProgramChunks, "programChunks"},
+    {vst2::flags::kIsSynth, "isSynth"},           {vst2::flags::kNoSoundInStop, "noSoundInStop"},
+    {vst2::flags::kCanDoubleReplacing, "canDoubleReplacing"},
+};
+
+std::vector<std::string> flagWords(vst2::int32 flags) {
+  std::vector<std::string> words;
   vst2::int32 rest = flags;
-  for (const Bit& bit : kBits) {
+  for (const Bit& bit : kFlagBits) {
     if ((flags & bit.mask) == 0) continue;
-    words += (words.empty() ? "" : " ") + std::string(bit.word);
+    words.push_back(bit.word);
     rest &= ~bit.mask;
   }
   if (rest != 0) {
     char text[32];
     std::snprintf(text, sizeof text, "unknown(0x%x)", static_cast<unsigned>(rest));
-    words += (words.empty() ? "" : " ") + std::string(text);
+    words.push_back(text);
   }
-  return words.empty() ? "none" : words;
+  return words;
 }
 
 std::string fourChars(vst2::int32 id) {
@@ -44,65 +82,148 @@ std::string fourChars(vst2::int32 id) {
   return text;
 }
 
-const char* categoryName(vst2::intptr category) {
-  static const char* const kNames[] = {"unknown",    "effect",      "synth",       "analysis",
-                                       "mastering",  "spacializer", "room fx",     "surround fx",
-                                       "restoration", "offline",    "shell",       "generator"};
-  const auto count = static_cast<vst2::intptr>(sizeof kNames / sizeof kNames[0]);
+const char* categoryName(long category) {
+  static const char* const kNames[] = {"unknown",     "effect",      "synth",   "analysis",
+                                       "mastering",   "spacializer", "room fx", "surround fx",
+                                       "restoration", "offline",     "shell",   "generator"};
+  const auto count = static_cast<long>(sizeof kNames / sizeof kNames[0]);
   return category >= 0 && category < count ? kNames[category] : "not a known category";
 }
 
-}  // namespace
+std::string hex(vst2::int32 value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+  return text;
+}
 
-int runInspect(const InspectOptions& options) {
-  const std::string path = options.plugin.empty() ? defaultPluginPath() : options.plugin;
-  std::string error;
-  auto plugin = vsthost::Plugin::load(path, error);
-  if (!plugin) return fail(error);
-  plugin->open();
-  const vst2::AEffect& e = *plugin->effect();
+Report gather(vsthost::Plugin& plugin, const std::string& path) {
+  Report report;
+  report.path = path;
+  report.descriptor = *plugin.effect();
+  const vst2::AEffect& e = report.descriptor;
+  report.effectName = plugin.effectName();
+  report.vendor = plugin.vendorString();
+  report.product = plugin.productString();
+  report.vendorVersion = static_cast<long>(plugin.dispatch(vst2::effGetVendorVersion));
+  report.vstVersion = static_cast<long>(plugin.dispatch(vst2::effGetVstVersion));
+  report.category = static_cast<long>(plugin.dispatch(vst2::effGetPlugCategory));
+  const bool veltris = isVeltris(e);
+  for (vst2::int32 i = 0; i < e.numParams; ++i) {
+    const float value = plugin.getParameter(i);
+    report.parameters.push_back({i, plugin.paramName(i), plugin.paramLabel(i), plugin.paramDisplay(i),
+                                 veltris ? settingText(veltrisQuantity(i), value) : "", value});
+  }
+  report.currentProgram = static_cast<long>(plugin.dispatch(vst2::effGetProgram));
+  report.currentProgramName = plugin.programName();
+  for (vst2::int32 i = 0; i < e.numPrograms; ++i) {
+    bool ok = false;
+    std::string name = plugin.programNameIndexed(i, &ok);
+    report.programs.push_back({i, name, ok});
+  }
+  return report;
+}
 
-  std::printf("plugin:         %s\n", path.c_str());
+void printText(const Report& r) {
+  const vst2::AEffect& e = r.descriptor;
+  std::string flags;
+  for (const std::string& word : flagWords(e.flags)) flags += (flags.empty() ? "" : " ") + word;
+  std::printf("plugin:         %s\n", r.path.c_str());
   std::printf("magic:          0x%08x '%s'\n", static_cast<unsigned>(e.magic), fourChars(e.magic).c_str());
   std::printf("numPrograms:    %d\n", e.numPrograms);
   std::printf("numParams:      %d\n", e.numParams);
   std::printf("numInputs:      %d\n", e.numInputs);
   std::printf("numOutputs:     %d\n", e.numOutputs);
-  std::printf("flags:          0x%08x %s\n", static_cast<unsigned>(e.flags), flagWords(e.flags).c_str());
-  std::printf("uniqueID:       0x%08X '%s' %d\n", static_cast<unsigned>(e.uniqueID),
-              fourChars(e.uniqueID).c_str(), e.uniqueID);
+  std::printf("flags:          0x%08x %s\n", static_cast<unsigned>(e.flags), flags.empty() ? "none" : flags.c_str());
+  std::printf("uniqueID:       %s '%s' %d\n", hex(e.uniqueID).c_str(), fourChars(e.uniqueID).c_str(), e.uniqueID);
   std::printf("version:        %d\n", e.version);
   std::printf("initialDelay:   %d\n", e.initialDelay);
+  std::printf("effectName:     %s\n", r.effectName.c_str());
+  std::printf("vendor:         %s\n", r.vendor.c_str());
+  std::printf("product:        %s\n", r.product.c_str());
+  std::printf("vendorVersion:  %ld\n", r.vendorVersion);
+  std::printf("vstVersion:     %ld\n", r.vstVersion);
+  std::printf("category:       %ld (%s)\n", r.category, categoryName(r.category));
 
-  std::printf("effectName:     %s\n", plugin->effectName().c_str());
-  std::printf("vendor:         %s\n", plugin->vendorString().c_str());
-  std::printf("product:        %s\n", plugin->productString().c_str());
-  std::printf("vendorVersion:  %ld\n", static_cast<long>(plugin->dispatch(vst2::effGetVendorVersion)));
-  std::printf("vstVersion:     %ld\n", static_cast<long>(plugin->dispatch(vst2::effGetVstVersion)));
-  const vst2::intptr category = plugin->dispatch(vst2::effGetPlugCategory);
-  std::printf("category:       %ld (%s)\n", static_cast<long>(category), categoryName(category));
-
+  const bool physical = isVeltris(e);
   std::printf("\nparameters: %d\n", e.numParams);
-  std::printf("  %5s  %-10s %-10s %-10s %s\n", "index", "name", "label", "display", "value");
-  for (vst2::int32 i = 0; i < e.numParams; ++i) {
-    std::printf("  %5d  %-10s %-10s %-10s %.6f\n", i, plugin->paramName(i).c_str(),
-                plugin->paramLabel(i).c_str(), plugin->paramDisplay(i).c_str(),
-                static_cast<double>(plugin->getParameter(i)));
+  std::printf("  %5s  %-10s %-10s %-10s %-9s%s\n", "index", "name", "label", "display", "value",
+              physical ? " meaning" : "");
+  for (const Parameter& p : r.parameters) {
+    std::printf("  %5d  %-10s %-10s %-10s %.6f%s%s\n", p.index, p.name.c_str(), p.label.c_str(),
+                p.display.c_str(), static_cast<double>(p.value), p.physical.empty() ? "" : " ",
+                p.physical.c_str());
   }
-
   std::printf("\nprograms: %d\n", e.numPrograms);
-  std::printf("  current: %ld '%s'\n", static_cast<long>(plugin->dispatch(vst2::effGetProgram)),
-              plugin->programName().c_str());
-  for (vst2::int32 i = 0; i < e.numPrograms; ++i) {
-    bool ok = false;
-    const std::string name = plugin->programNameIndexed(i, &ok);
+  std::printf("  current: %ld '%s'\n", r.currentProgram, r.currentProgramName.c_str());
+  for (const Program& p : r.programs) {
     // A name written with a 0 result is still shown: the mismatch is worth seeing.
-    const std::string shown =
-        ok ? name : name.empty() ? "(no name reported)" : name + "  [result 0]";
-    std::printf("  %5d  %s\n", i, shown.c_str());
+    const std::string shown = p.reported ? p.name : p.name.empty() ? "(no name reported)" : p.name + "  [result 0]";
+    std::printf("  %5d  %s\n", p.index, shown.c_str());
   }
+}
+
+void printJson(const Report& r) {
+  const vst2::AEffect& e = r.descriptor;
+  JsonText json;
+  json.beginObject();
+  json.key("plugin").string(r.path);
+  json.key("magic").string(fourChars(e.magic));
+  json.key("uniqueId").beginObject();
+  json.key("value").number(e.uniqueID).key("hex").string(hex(e.uniqueID)).key("text").string(fourChars(e.uniqueID));
+  json.endObject();
+  json.key("version").number(e.version);
+  json.key("numPrograms").number(e.numPrograms).key("numParams").number(e.numParams);
+  json.key("numInputs").number(e.numInputs).key("numOutputs").number(e.numOutputs);
+  json.key("flags").beginObject().key("value").number(e.flags).key("names").beginArray();
+  for (const std::string& word : flagWords(e.flags)) json.string(word);
+  json.endArray().endObject();
+  json.key("initialDelay").number(e.initialDelay);
+  json.key("effectName").string(r.effectName).key("vendor").string(r.vendor).key("product").string(r.product);
+  json.key("vendorVersion").number(r.vendorVersion).key("vstVersion").number(r.vstVersion);
+  json.key("category").beginObject().key("value").number(r.category).key("name").string(categoryName(r.category));
+  json.endObject();
+  json.key("parameters").beginArray();
+  for (const Parameter& p : r.parameters) {
+    json.beginObject().key("index").number(p.index).key("name").string(p.name).key("label").string(p.label);
+    json.key("display").string(p.display).key("value").number(p.value);
+    if (!p.physical.empty()) json.key("meaning").string(p.physical);
+    json.endObject();
+  }
+  json.endArray();
+  json.key("programs").beginObject().key("current").number(r.currentProgram);
+  json.key("currentName").string(r.currentProgramName).key("list").beginArray();
+  for (const Program& p : r.programs) {
+    json.beginObject().key("index").number(p.index).key("name").string(p.name);
+    json.key("reported").boolean(p.reported).endObject();
+  }
+  json.endArray().endObject();
+  json.endObject();
+  std::printf("%s\n", json.text().c_str());
+}
+
+int run(InspectOptions& options) {
+  if (!options.plugin.empty() && !options.setup.pluginPath.empty())
+    throw ToolError(kExitUsage, "give the plug-in either as PLUGIN or as --plugin, not both");
+  if (!options.plugin.empty()) options.setup.pluginPath = options.plugin;
+  auto plugin = preparePlugin(options.setup);
+  const Report report = gather(*plugin, pluginPathOf(options.setup));
   plugin->close();
-  return std::fflush(stdout) == 0 ? kExitOk : fail("cannot write to standard output");
+  if (options.json) printJson(report);
+  else printText(report);
+  return kExitOk;
+}
+
+}  // namespace
+
+void addInspectCommand(CLI::App& app, Commands& commands) {
+  auto options = std::make_shared<InspectOptions>();
+  CLI::App* command = app.add_subcommand("inspect", "Print the plug-in's descriptor, parameters and programs");
+  command->add_option("plugin", options->plugin,
+                      "Plug-in library (default: the veltris.so beside this tool, else ~/.vst/veltris.so)");
+  addPluginOption(*command, options->setup);
+  addSettingOptions(*command, options->setup);
+  command->add_flag("--json", options->json, "One JSON object instead of text");
+  commands.push_back({command, [options] { return run(*options); }});
 }
 
 }  // namespace veltris_cli

@@ -1,39 +1,30 @@
-// veltris: inspect the plug-in, render audio files through it and make test signals.
+// veltris: a VST 2 host for the command line. It renders audio files through
+// a plug-in, shows its parameters and response, keeps presets and hosts its
+// editor.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <exception>
+#include <new>
 
 #include "host/cli/cli_support.h"
 #include "host/cli/commands.h"
+#include "host/cli/response_chart.h"
 
 int main(int argc, char** argv) {
   using namespace veltris_cli;
-  CLI::App app{"Inspect the Veltris plug-in and render audio through it.", "veltris"};
+  CLI::App app{"A VST 2 host for the command line, made for the Veltris equaliser.", "veltris"};
   app.require_subcommand(1);
+  app.fallthrough(false);
 
-  InspectOptions inspect;
-  CLI::App* inspectCommand = app.add_subcommand("inspect", "Print the plug-in's descriptor, parameters and programs");
-  inspectCommand->add_option("plugin", inspect.plugin, "Plug-in library (default: ~/.vst/veltris.so, else beside this tool)");
-
-  RenderOptions render;
-  CLI::App* renderCommand = app.add_subcommand("render", "Process an audio file through the plug-in");
-  renderCommand->add_option("in", render.input, "Input audio file")->required();
-  renderCommand->add_option("out", render.output, "Output audio file (.wav, .flac, .aiff, .ogg)")->required();
-  // One value per --set, so positional files after it are not swallowed.
-  renderCommand->add_option("--set", render.assignments, "NAME=VALUE or INDEX=VALUE, value normalised 0..1")
-      ->allow_extra_args(false);
-  renderCommand->add_option("--plugin", render.plugin, "Plug-in library");
-  renderCommand->add_option("--block", render.block, "Block size in frames")->check(CLI::Range(1, 1 << 20));
-  renderCommand->add_flag("--force", render.force, "Allow OUT to be the same file as IN");
-  renderCommand->add_flag("--quiet", render.quiet, "No summary on stderr");
-
-  GenerateOptions generate;
-  CLI::App* generateCommand = app.add_subcommand("generate", "Write a stereo test signal");
-  generateCommand->add_option("out", generate.output, "Output audio file")->required();
-  generateCommand->add_option("--seconds", generate.seconds, "Duration")->check(CLI::Range(0.001, 3600.0));
-  generateCommand->add_option("--rate", generate.rate, "Sample rate in Hz")->check(CLI::Range(8000, 384000));
-  generateCommand->add_option("--kind", generate.kind, "noise, sweep or impulse")
-      ->check(CLI::IsMember({"noise", "sweep", "impulse"}));
+  Commands commands;
+  addRenderCommand(app, commands);
+  addInspectCommand(app, commands);
+  addPlotCommand(app, commands);
+  addPresetCommand(app, commands);
+  addGenerateCommand(app, commands);
+  addGuiCommand(app, commands);
+  addScreenshotCommand(app, commands);
 
   try {
     app.parse(argc, argv);
@@ -42,11 +33,23 @@ int main(int argc, char** argv) {
     return fail(error.what(), kExitUsage);
   }
 
+  // Runs on every way out, after the command has dropped its plug-in.
+  struct CacheRelease {
+    ~CacheRelease() { releaseDrawingCaches(); }
+  } release;
   try {
-    if (inspectCommand->parsed()) return runInspect(inspect);
-    if (renderCommand->parsed()) return runRender(render);
-    return runGenerate(generate);
+    for (const Command& command : commands) {
+      if (!command.app->parsed()) continue;
+      const int code = command.run();
+      if (std::fflush(stdout) != 0) return fail("cannot write to standard output", kExitInput);
+      return code;
+    }
+    return fail("no command given", kExitUsage);
+  } catch (const ToolError& error) {
+    return fail(error.what(), error.code());
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory", kExitInput);
   } catch (const std::exception& error) {
-    return fail(error.what());
+    return fail(error.what(), kExitInput);
   }
 }

@@ -1,14 +1,14 @@
 #include "host/lib/audio_file.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+
+#include "host/lib/atomic_file.h"
 
 namespace vsthost {
 namespace {
@@ -25,66 +25,14 @@ std::string lowerExtension(const std::string& path) {
   return ext;
 }
 
-// A uniquely named file beside the destination; removed unless committed,
-// so every early return cleans up after itself.
-class TempFile {
-public:
-  explicit TempFile(const std::string& destination) : destination_(destination) {
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = destination.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? destination : destination.substr(slash + 1);
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      path_ = dir + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
-              std::to_string(counter.fetch_add(1));
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ < 0 && errno != EEXIST) break;
-    }
-    created_ = fd_ >= 0;
-    if (!created_) error_ = std::strerror(errno);
-  }
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (created_ && !committed_) ::unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  int fd() const { return fd_; }
-  const std::string& openError() const { return error_; }
-
-  // Flushes to disk and moves the file into place.
-  bool commit(std::string& error) {
-    if (::fsync(fd_) != 0) {
-      error = "cannot flush " + path_ + ": " + std::strerror(errno);
-      return false;
-    }
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) {
-      error = "cannot close " + path_ + ": " + std::strerror(errno);
-      return false;
-    }
-    if (::rename(path_.c_str(), destination_.c_str()) != 0) {
-      error = "cannot replace " + destination_ + ": " + std::strerror(errno);
-      return false;
-    }
-    committed_ = true;
-    return true;
-  }
-
-private:
-  std::string destination_;
-  std::string path_;
-  std::string error_;
-  int fd_ = -1;
-  bool created_ = false;
-  bool committed_ = false;
-};
-
 }  // namespace
 
 bool readAudio(const std::string& path, StereoAudio& audio, std::string& error) {
+  // libsndfile words a missing file as a "System error"; say it plainly.
+  if (::access(path.c_str(), R_OK) != 0) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (!file) {
@@ -128,13 +76,15 @@ bool readAudio(const std::string& path, StereoAudio& audio, std::string& error) 
 int outputFormatFor(const std::string& path, int sourceFormat, std::string& error) {
   const std::string ext = lowerExtension(path);
   const int sourceSubtype = sourceFormat & SF_FORMAT_SUBMASK;
-  // Integer sources keep their resolution; anything else is written as float
-  // so that levels above full scale survive.
-  const bool keepSubtype = sourceSubtype == SF_FORMAT_PCM_16 || sourceSubtype == SF_FORMAT_PCM_24;
-  if (ext == "wav") return SF_FORMAT_WAV | (keepSubtype ? sourceSubtype : SF_FORMAT_FLOAT);
+  // 16- and 24-bit sources keep their resolution and double sources stay
+  // double; anything else is written as float so that levels above full
+  // scale survive. FLAC holds only integers.
+  const bool keepInteger = sourceSubtype == SF_FORMAT_PCM_16 || sourceSubtype == SF_FORMAT_PCM_24;
+  const bool keepFloating = keepInteger || sourceSubtype == SF_FORMAT_DOUBLE;
+  if (ext == "wav") return SF_FORMAT_WAV | (keepFloating ? sourceSubtype : SF_FORMAT_FLOAT);
   if (ext == "aiff" || ext == "aif")
-    return SF_FORMAT_AIFF | (keepSubtype ? sourceSubtype : SF_FORMAT_FLOAT);
-  if (ext == "flac") return SF_FORMAT_FLAC | (keepSubtype ? sourceSubtype : SF_FORMAT_PCM_24);
+    return SF_FORMAT_AIFF | (keepFloating ? sourceSubtype : SF_FORMAT_FLOAT);
+  if (ext == "flac") return SF_FORMAT_FLAC | (keepInteger ? sourceSubtype : SF_FORMAT_PCM_24);
   if (ext == "ogg") return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
   error = "cannot tell the output format of " + path + ": use .wav, .flac, .aiff or .ogg";
   return 0;
@@ -157,7 +107,7 @@ bool writeAudio(const std::string& path, const StereoAudio& audio, std::string& 
     return false;
   }
 
-  TempFile temp(path);
+  AtomicFile temp(path);
   if (temp.fd() < 0) {
     error = "cannot create a file beside " + path + ": " + temp.openError();
     return false;
@@ -169,6 +119,9 @@ bool writeAudio(const std::string& path, const StereoAudio& audio, std::string& 
   }
   // Integer formats would otherwise wrap around on overs.
   sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // The peak chunk of float files carries a time stamp, and the same audio
+  // should give the same bytes.
+  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 
   std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * 2);
   bool ok = true;

@@ -59,7 +59,10 @@ std::string hex32(vst2::int32 value) {
 }  // namespace
 
 std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error,
-                                     HostConfig config) {
+                                     HostConfig config, LoadFailure* failure) {
+  LoadFailure ignored = LoadFailure::none;
+  LoadFailure& kind = failure ? *failure : ignored;
+  kind = LoadFailure::unreadable;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     error = "cannot open plug-in " + path + ": " + std::strerror(errno);
@@ -69,6 +72,7 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error
     error = "plug-in " + path + " is not a regular file";
     return nullptr;
   }
+  kind = LoadFailure::notAPlugin;
   // Without a slash dlopen searches the library path instead of opening the
   // file that was just checked.
   const std::string openPath = path.find('/') == std::string::npos ? "./" + path : path;
@@ -85,6 +89,7 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error
     error = "plug-in " + path + " exports neither VSTPluginMain nor main";
     return nullptr;
   }
+  kind = LoadFailure::refused;
   vst2::AEffect* effect = nullptr;
   {
     LoadingScope scope(plugin.get());
@@ -96,6 +101,7 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error
     return nullptr;
   }
   if (effect->magic != vst2::kEffectMagic) {
+    kind = LoadFailure::badDescriptor;
     // Not a descriptor we understand, so effClose cannot be sent safely either.
     error = "plug-in " + path + " returned a descriptor with bad magic " + hex32(effect->magic) +
             " (expected " + hex32(vst2::kEffectMagic) + ")";
@@ -103,6 +109,7 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error
   }
   effect->resvd1 = reinterpret_cast<vst2::intptr>(plugin.get());
   plugin->effect_ = effect;
+  kind = LoadFailure::none;
   return plugin;
 }
 
@@ -269,7 +276,9 @@ vst2::intptr Plugin::hostCallback(vst2::AEffect* effect, vst2::int32 opcode, vst
     static const HostConfig defaults;
     return opcode == vst2::audioMasterVersion ? defaults.versionAnswer : 0;
   }
-  owner->record(HostCall{opcode, index, value, opt, duringEntry, std::this_thread::get_id()});
+  const HostCall call{opcode, index, value, opt, duringEntry, std::this_thread::get_id()};
+  if (owner->config_.recordCalls) owner->record(call);
+  if (owner->config_.listener) owner->config_.listener(call);
   return owner->answer(opcode);
 }
 

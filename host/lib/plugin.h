@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,12 @@ struct HostConfig {
   bool answerOnlyVersion = false;       // true: every other host opcode returns 0 (like Ardour's scanner)
   float sampleRateAnswer = 48000;       // audioMasterGetSampleRate (returned as intptr)
   vst2::intptr blockSizeAnswer = 1024;  // audioMasterGetBlockSize
+  // false: calls() stays empty, so a long interactive session does not grow
+  // a list nobody reads.
+  bool recordCalls = true;
+  // Sees every call the plug-in makes into the host, on the plug-in's thread,
+  // before it is answered. Must not call back into the plug-in.
+  std::function<void(const HostCall&)> listener;
 };
 
 // What a text getter did to the buffer it was handed.
@@ -38,11 +45,16 @@ struct TextProbe {
   std::size_t bytesWritten = 0;  // highest offset the plug-in changed, plus one
 };
 
+// Why a load failed: the first two are about the file handed over, the last
+// two about a plug-in that started and then let the host down.
+enum class LoadFailure { none, unreadable, notAPlugin, refused, badDescriptor };
+
 class Plugin {
 public:
-  // Returns null and sets `error` to one line on every failure.
+  // Returns null and sets `error` to one line (and `failure`, when given) on
+  // every failure.
   static std::unique_ptr<Plugin> load(const std::string& path, std::string& error,
-                                      HostConfig config = {});
+                                      HostConfig config = {}, LoadFailure* failure = nullptr);
   ~Plugin();
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;

@@ -1,6 +1,7 @@
 // The `veltris` tool, driven as a user would, with the fake gain plug-in.
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -42,7 +43,7 @@ protected:
   std::string input;
 };
 
-TEST_F(CliTest, UsageErrorsExitTwoWithOneLine) {
+TEST_F(CliTest, UsageErrorsExitOneWithOneLine) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -70,7 +71,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine) {
     // Option-only cases are render errors against a good input and plug-in.
     const bool optionsOnly = !c.args.empty() && c.args[0].rfind("--", 0) == 0;
     const auto run = optionsOnly ? render(c.args, out) : runTool(c.args);
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.exitCode, 1);
     expectOneErrorLine(run);
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
   }
@@ -79,24 +80,27 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine) {
 
 TEST_F(CliTest, UnknownNameListsTheNamesSharingAPrefix) {
   const auto run = render({"--set", "Mux=0.5"}, dir.file("out.wav"));
-  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("Mix"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("Gain"), std::string::npos) << run.err;
 }
 
-TEST_F(CliTest, RuntimeErrorsExitOne) {
+TEST_F(CliTest, FileAndPluginErrorsHaveTheirOwnCodes) {
   const std::string out = dir.file("out.wav");
-  const std::vector<std::vector<std::string>> cases{
-      {"render", dir.file("absent.wav"), out, "--plugin", FAKE_PLUGIN},
-      {"render", input, out, "--plugin", dir.file("absent.so")},
-      {"render", input, out, "--plugin", FAKE_NO_ENTRY_PLUGIN},
-      {"inspect", FAKE_BAD_MAGIC_PLUGIN},
-      {"generate", dir.file("missing/dir/x.wav")},
+  const struct {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {{"render", dir.file("absent.wav"), out, "--plugin", FAKE_PLUGIN}, 2},
+      {{"render", input, out, "--plugin", dir.file("absent.so")}, 2},
+      {{"render", input, out, "--plugin", FAKE_NO_ENTRY_PLUGIN}, 2},
+      {{"inspect", FAKE_BAD_MAGIC_PLUGIN}, 3},
+      {{"generate", dir.file("missing/dir/x.wav")}, 2},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(args[1]);
-    const auto run = runTool(args);
-    EXPECT_EQ(run.exitCode, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const auto run = runTool(c.args);
+    EXPECT_EQ(run.exitCode, c.code);
     expectOneErrorLine(run);
   }
   EXPECT_TRUE(dir.entries() == std::vector<std::string>{"in.wav"});
@@ -147,6 +151,7 @@ TEST_F(CliTest, RenderOntoItsInputNeedsForce) {
   ASSERT_EQ(::symlink(input.c_str(), alias.c_str()), 0);
   auto run = render({"--set", "Gain=0.5"}, alias);
   EXPECT_EQ(run.exitCode, 1);
+  expectOneErrorLine(run);
   EXPECT_NE(run.err.find("--force"), std::string::npos) << run.err;
   EXPECT_EQ(hosttest::readBytes(input), before);
 
@@ -164,11 +169,33 @@ TEST_F(CliTest, InspectPrintsDescriptorAndParameters) {
   }
 }
 
-TEST_F(CliTest, DefaultPluginComesFromHomeVst) {
+// A copy of the tool in a folder of its own, so that what lies beside it is
+// the test's choice.
+std::string copyOfTool(hosttest::TempDir& dir, const std::string& folder) {
+  const std::string place = dir.file(folder);
+  EXPECT_EQ(::mkdir(place.c_str(), 0755), 0);
+  const std::string tool = place + "/veltris";
+  hosttest::writeBytes(tool, hosttest::readBytes(VELTRIS_TOOL));
+  EXPECT_EQ(::chmod(tool.c_str(), 0755), 0);
+  return tool;
+}
+
+TEST_F(CliTest, DefaultPluginIsTheOneBesideTheToolThenHomeVst) {
   const std::string vst = dir.file(".vst");
   ASSERT_EQ(::mkdir(vst.c_str(), 0755), 0);
+  const std::string lone = copyOfTool(dir, "lone");
+  // Nothing beside the tool: the installed one.
   ASSERT_EQ(::symlink(FAKE_PLUGIN, (vst + "/veltris.so").c_str()), 0);
-  const auto run = runTool({"inspect"}, {{"HOME", dir.path()}});
+  auto run = hosttest::runCommand({lone, "inspect"}, {{"HOME", dir.path()}});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Fake Gain"), std::string::npos);
+
+  // One beside the tool wins over an installed one (here not a library at all).
+  const std::string paired = copyOfTool(dir, "paired");
+  ASSERT_EQ(::symlink(FAKE_PLUGIN, (dir.file("paired") + "/veltris.so").c_str()), 0);
+  ASSERT_EQ(::unlink((vst + "/veltris.so").c_str()), 0);
+  hosttest::writeBytes(vst + "/veltris.so", "not a library");
+  run = hosttest::runCommand({paired, "inspect"}, {{"HOME", dir.path()}});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Fake Gain"), std::string::npos);
 }

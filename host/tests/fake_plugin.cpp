@@ -1,7 +1,9 @@
 // A stand-in plug-in for the host's own tests: a gain stage with "Gain" and
 // "Mix", plus a few hooks that make it call back into the host on demand.
-// Compile definitions turn it into the broken variants the loader must reject.
+// Compile definitions turn it into the broken variants the loader must
+// reject, or (FAKE_EDITOR) give it a small editor.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -9,14 +11,21 @@
 
 #include "host/tests/fake_plugin_hooks.h"
 #include "vst2/aeffect.h"
+#ifdef FAKE_EDITOR
+#include "host/tests/fake_editor.h"
+#endif
 
 namespace {
 
 struct FakeEffect {
   vst2::AEffect effect{};
   vst2::HostCallback host = nullptr;
-  float gain = 1.f;
-  float mix = 1.f;
+  // The editor and the host's threads change these while audio runs.
+  std::atomic<float> gain{1.f};
+  std::atomic<float> mix{1.f};
+#ifdef FAKE_EDITOR
+  fakeeditor::Editor* editor = nullptr;
+#endif
 };
 
 FakeEffect* self(vst2::AEffect* effect) { return static_cast<FakeEffect*>(effect->object); }
@@ -28,7 +37,7 @@ void copyText(void* ptr, const char* text, std::size_t limit) {
   out[length] = '\0';
 }
 
-float* parameter(FakeEffect* fake, vst2::int32 index) {
+std::atomic<float>* parameter(FakeEffect* fake, vst2::int32 index) {
   if (index == 0) return &fake->gain;
   if (index == 1) return &fake->mix;
   return nullptr;
@@ -42,15 +51,26 @@ vst2::intptr dispatcher(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 i
       return fake->host(effect, vst2::audioMasterIdle, 0, 0, nullptr, 0.f);
     case vst2::effClose:
       fake->host(effect, fakehooks::kClosingCall, 0, 0, nullptr, 0.f);
+#ifdef FAKE_EDITOR
+      fakeeditor::destroy(fake->editor);
+      std::fprintf(stderr, "fake effect: closed\n");
+#endif
       delete fake;
       return 1;
+#ifdef FAKE_EDITOR
+    case vst2::effEditGetRect:
+    case vst2::effEditOpen:
+    case vst2::effEditClose:
+    case vst2::effEditIdle:
+      return fakeeditor::dispatch(fake->editor, opcode, ptr);
+#endif
     case vst2::effGetParamName:
     case vst2::effGetParamLabel:
     case vst2::effGetParamDisplay: {
-      float* current = parameter(fake, index);
+      std::atomic<float>* current = parameter(fake, index);
       if (!current) return 0;
       char display[16];
-      std::snprintf(display, sizeof display, "%.2f", static_cast<double>(*current));
+      std::snprintf(display, sizeof display, "%.2f", static_cast<double>(current->load()));
       const char* text = opcode == vst2::effGetParamName ? (index == 0 ? "Gain" : "Mix")
                          : opcode == vst2::effGetParamLabel ? (index == 0 ? "x" : "%")
                                                              : display;
@@ -98,7 +118,8 @@ vst2::intptr dispatcher(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 i
 
 float gainOf(vst2::AEffect* effect) {
   const FakeEffect* fake = self(effect);
-  return fake->mix * fake->gain + (1.f - fake->mix);
+  const float mix = fake->mix.load();
+  return mix * fake->gain.load() + (1.f - mix);
 }
 
 void processReplacing(vst2::AEffect* effect, float** in, float** out, vst2::int32 frames) {
@@ -114,12 +135,12 @@ void processAccumulating(vst2::AEffect* effect, float** in, float** out, vst2::i
 }
 
 void setParameter(vst2::AEffect* effect, vst2::int32 index, float value) {
-  if (float* target = parameter(self(effect), index)) *target = value;
+  if (std::atomic<float>* target = parameter(self(effect), index)) target->store(value);
 }
 
 float getParameter(vst2::AEffect* effect, vst2::int32 index) {
-  const float* source = parameter(self(effect), index);
-  return source ? *source : 0.f;
+  const std::atomic<float>* source = parameter(self(effect), index);
+  return source ? source->load() : 0.f;
 }
 
 [[maybe_unused]] vst2::AEffect* createEffect(vst2::HostCallback host) {
@@ -147,6 +168,10 @@ float getParameter(vst2::AEffect* effect, vst2::int32 index) {
   e.numInputs = 2;
   e.numOutputs = 2;
   e.flags = vst2::flags::kCanReplacing;
+#ifdef FAKE_EDITOR
+  e.flags |= vst2::flags::kHasEditor;
+  fake->editor = fakeeditor::create(&e, host, [](vst2::AEffect* effect, float value) { setParameter(effect, 0, value); });
+#endif
   e.ioRatio = 1.f;
   e.object = fake;
   e.uniqueID = fakehooks::kUniqueId;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,6 +33,13 @@ void removeTree(const std::string& path) {
     ::closedir(dir);
   }
   ::rmdir(path.c_str());
+}
+
+std::vector<char*> argvOf(std::vector<std::string>& text) {
+  std::vector<char*> argv;
+  for (std::string& arg : text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return argv;
 }
 
 }  // namespace
@@ -90,15 +98,18 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 }
 
 ToolRun runTool(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+  std::vector<std::string> command{VELTRIS_TOOL};
+  command.insert(command.end(), args.begin(), args.end());
+  return runCommand(command, env);
+}
+
+ToolRun runCommand(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
   TempDir capture;
   const std::string outPath = capture.file("stdout");
   const std::string errPath = capture.file("stderr");
 
-  std::vector<std::string> argvText{VELTRIS_TOOL};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argvText) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> argvText = args;
+  std::vector<char*> argv = argvOf(argvText);
 
   std::map<std::string, std::string> variables;
   for (char** entry = environ; *entry; ++entry) {
@@ -119,7 +130,7 @@ ToolRun runTool(const std::vector<std::string>& args, const std::map<std::string
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ToolRun run;
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
@@ -129,6 +140,57 @@ ToolRun runTool(const std::vector<std::string>& args, const std::map<std::string
   if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   run.out = readBytes(outPath);
   run.err = readBytes(errPath);
+  return run;
+}
+
+}  // namespace hosttest
+
+namespace hosttest {
+
+ToolRun runToolOnTerminal(const std::vector<std::string>& args) {
+  ToolRun run;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+    if (master >= 0) ::close(master);
+    return run;
+  }
+  const std::string terminal = ::ptsname(master);
+  TempDir capture;
+  const std::string outPath = capture.file("stdout");
+  std::vector<std::string> argvText{VELTRIS_TOOL};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv = argvOf(argvText);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_RDWR | O_NOCTTY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
+    ::close(master);
+    return run;
+  }
+  // Read while the child runs, so a full terminal buffer never stalls it;
+  // once the child has gone and closed the terminal, reads fail.
+  // Read while the child runs, so a full terminal buffer never stalls it.
+  // A failed read means every writer has closed the terminal.
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, 50) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    run.err.append(buffer, static_cast<std::size_t>(got));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(master);
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  run.out = readBytes(outPath);
   return run;
 }
 

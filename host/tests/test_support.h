@@ -40,4 +40,12 @@ struct ToolRun {
 ToolRun runTool(const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& env = {});
 
+// Any program found on $PATH, the same way.
+ToolRun runCommand(const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env = {});
+
+// The same with standard error on a pseudo-terminal, as in an interactive
+// shell; `err` holds what the terminal received.
+ToolRun runToolOnTerminal(const std::vector<std::string>& args);
+
 }  // namespace hosttest

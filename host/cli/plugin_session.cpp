@@ -1,0 +1,103 @@
+#include "host/cli/plugin_session.h"
+
+#include <CLI/CLI.hpp>
+
+#include "host/cli/cli_support.h"
+#include "host/cli/veltris_parameters.h"
+
+namespace veltris_cli {
+namespace {
+
+vsthost::FxpProgram readPreset(const std::string& path) {
+  vsthost::FxpProgram program;
+  std::string error;
+  if (!vsthost::readFxpFile(path, program, error)) throw ToolError(kExitInput, error);
+  return program;
+}
+
+}  // namespace
+
+void addPluginOption(CLI::App& command, PluginSetup& setup) {
+  command.add_option("--plugin", setup.pluginPath,
+                     "VST 2 plug-in library (default: the veltris.so beside this tool, else ~/.vst/veltris.so)");
+}
+
+void addSettingOptions(CLI::App& command, PluginSetup& setup) {
+  // One value per --set, so positional files after it are not swallowed.
+  command
+      .add_option("--set", setup.assignments,
+                  "NAME=VALUE or INDEX=VALUE: a normalised value from 0 to 1, or for Veltris "
+                  "+6dB, 1kHz, Q1.4 (repeatable)")
+      ->allow_extra_args(false);
+  command.add_option("--preset", setup.presetPath, "A .fxp program to start from");
+}
+
+std::vector<ParameterAssignment> parseAssignments(const std::vector<std::string>& texts) {
+  std::vector<ParameterAssignment> assignments;
+  for (const std::string& text : texts) {
+    ParameterAssignment assignment;
+    std::string error;
+    if (!parseAssignment(text, assignment, error)) throw ToolError(kExitUsage, error);
+    assignments.push_back(assignment);
+  }
+  return assignments;
+}
+
+std::string pluginPathOf(const PluginSetup& setup) {
+  return setup.pluginPath.empty() ? defaultPluginPath() : setup.pluginPath;
+}
+
+std::unique_ptr<vsthost::Plugin> loadPlugin(const PluginSetup& setup, vsthost::HostConfig config) {
+  const std::string path = pluginPathOf(setup);
+  config.sampleRateAnswer = setup.sampleRate;
+  config.blockSizeAnswer = setup.block;
+  std::string error;
+  vsthost::LoadFailure failure = vsthost::LoadFailure::none;
+  auto plugin = vsthost::Plugin::load(path, error, config, &failure);
+  if (!plugin) {
+    const bool misbehaved =
+        failure == vsthost::LoadFailure::refused || failure == vsthost::LoadFailure::badDescriptor;
+    throw ToolError(misbehaved ? kExitPlugin : kExitInput, error);
+  }
+  plugin->open();
+  plugin->setSampleRate(setup.sampleRate);
+  plugin->setBlockSize(setup.block);
+  return plugin;
+}
+
+std::vector<std::string> parameterNames(vsthost::Plugin& plugin) {
+  std::vector<std::string> names;
+  for (vst2::int32 i = 0; i < plugin.effect()->numParams; ++i) names.push_back(plugin.paramName(i));
+  return names;
+}
+
+void applySettings(vsthost::Plugin& plugin, const PluginSetup& setup) {
+  const auto assignments = parseAssignments(setup.assignments);
+  if (!setup.presetPath.empty()) {
+    std::string error;
+    if (!vsthost::applyProgram(plugin, readPreset(setup.presetPath), error))
+      throw ToolError(kExitInput, "preset " + setup.presetPath + " does not fit: " + error);
+  }
+  const bool veltris = isVeltris(*plugin.effect());
+  const std::vector<std::string> names = parameterNames(plugin);
+  for (const ParameterAssignment& assignment : assignments) {
+    int index = 0;
+    float value = 0.f;
+    std::string error;
+    if (!resolveParameter(assignment.target, names, index, error))
+      throw ToolError(kExitUsage, "--set " + assignment.text + ": " + error);
+    if (!resolveValue(assignment, index, names[static_cast<std::size_t>(index)], veltris, value, error))
+      throw ToolError(kExitUsage, error);
+    plugin.setParameter(index, value);
+  }
+}
+
+std::unique_ptr<vsthost::Plugin> preparePlugin(const PluginSetup& setup, vsthost::HostConfig config) {
+  parseAssignments(setup.assignments);
+  if (!setup.presetPath.empty()) readPreset(setup.presetPath);
+  auto plugin = loadPlugin(setup, config);
+  applySettings(*plugin, setup);
+  return plugin;
+}
+
+}  // namespace veltris_cli

@@ -1,0 +1,50 @@
+// Getting a plug-in ready the same way for every command: loaded, opened,
+// told the sample rate and block size, with a preset and --set values
+// applied, but not yet resumed. Every failure is a ToolError with the exit
+// code it deserves.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/cli/parameter_assignment.h"
+#include "host/lib/fxp_program.h"
+#include "host/lib/plugin.h"
+
+namespace CLI {
+class App;
+}
+
+namespace veltris_cli {
+
+struct PluginSetup {
+  std::string pluginPath;                // empty: defaultPluginPath()
+  std::string presetPath;                // empty: none
+  std::vector<std::string> assignments;  // NAME=VALUE as typed
+  float sampleRate = 48000;
+  int block = 512;
+};
+
+// The --plugin, --preset and --set options, worded alike in every command.
+void addPluginOption(CLI::App& command, PluginSetup& setup);
+void addSettingOptions(CLI::App& command, PluginSetup& setup);
+
+// Syntax only, so a typo is reported before any file is touched.
+std::vector<ParameterAssignment> parseAssignments(const std::vector<std::string>& texts);
+
+std::string pluginPathOf(const PluginSetup& setup);
+
+// Loads and opens the plug-in and sets rate and block size.
+std::unique_ptr<vsthost::Plugin> loadPlugin(const PluginSetup& setup, vsthost::HostConfig config = {});
+
+// The preset first, then the --set values in the order given.
+void applySettings(vsthost::Plugin& plugin, const PluginSetup& setup);
+
+// loadPlugin and applySettings, after checking the --set syntax and reading
+// the preset, so that those errors come first.
+std::unique_ptr<vsthost::Plugin> preparePlugin(const PluginSetup& setup, vsthost::HostConfig config = {});
+
+std::vector<std::string> parameterNames(vsthost::Plugin& plugin);
+
+}  // namespace veltris_cli

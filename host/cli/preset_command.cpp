@@ -1,0 +1,81 @@
+// veltris preset save|show: .fxp programs that other VST 2 hosts read too.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "host/cli/cli_support.h"
+#include "host/cli/commands.h"
+#include "host/cli/plugin_session.h"
+#include "host/cli/veltris_parameters.h"
+#include "host/lib/fxp_program.h"
+
+namespace veltris_cli {
+namespace {
+
+struct PresetOptions {
+  std::string file;
+  std::string name;
+  PluginSetup setup;
+};
+
+int save(const PresetOptions& options) {
+  auto plugin = preparePlugin(options.setup);
+  if (!options.name.empty()) {
+    char name[vst2::limits::kProgramName] = {};
+    options.name.copy(name, sizeof name - 1);
+    plugin->dispatch(vst2::effSetProgramName, 0, 0, name);
+  }
+  const vsthost::FxpProgram program = vsthost::captureProgram(*plugin);
+  plugin->close();
+  std::string error;
+  if (!vsthost::writeFxpFile(options.file, program, error)) throw ToolError(kExitInput, error);
+  return kExitOk;
+}
+
+int show(const std::string& file) {
+  vsthost::FxpProgram program;
+  std::string error;
+  if (!vsthost::readFxpFile(file, program, error)) throw ToolError(kExitInput, error);
+  std::printf("plugin:      %s\n", vsthost::uniqueIdText(program.uniqueId).c_str());
+  std::printf("version:     %d\n", program.pluginVersion);
+  std::printf("name:        %s\n", program.name.c_str());
+  if (program.isChunk) {
+    std::printf("chunk:       %zu bytes\n", program.chunk.size());
+    return kExitOk;
+  }
+  std::printf("parameters:  %zu\n", program.parameters.size());
+  const bool veltris = program.uniqueId == kVeltrisId &&
+                       program.parameters.size() == static_cast<std::size_t>(kVeltrisParameterCount);
+  for (std::size_t i = 0; i < program.parameters.size(); ++i) {
+    const float value = program.parameters[i];
+    const std::string meaning = veltris ? settingText(veltrisQuantity(static_cast<int>(i)), value) : "";
+    std::printf("  %5zu  %.6f%s%s\n", i, static_cast<double>(value), meaning.empty() ? "" : "  ", meaning.c_str());
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+void addPresetCommand(CLI::App& app, Commands& commands) {
+  CLI::App* command = app.add_subcommand("preset", "Save or show .fxp programs");
+  command->require_subcommand(1);
+
+  auto saveOptions = std::make_shared<PresetOptions>();
+  CLI::App* saveCommand = command->add_subcommand("save", "Write the plug-in's program, as set, to FILE");
+  saveCommand->add_option("file", saveOptions->file, "The .fxp file to write")->required();
+  addSettingOptions(*saveCommand, saveOptions->setup);
+  addPluginOption(*saveCommand, saveOptions->setup);
+  saveCommand->add_option("--name", saveOptions->name, "Program name (at most 23 characters kept)");
+
+  auto showFile = std::make_shared<std::string>();
+  CLI::App* showCommand = command->add_subcommand("show", "Print what an .fxp file holds");
+  showCommand->add_option("file", *showFile, "The .fxp file to read")->required();
+
+  commands.push_back({command, [saveOptions, showFile, saveCommand] {
+                        return saveCommand->parsed() ? save(*saveOptions) : show(*showFile);
+                      }});
+}
+
+}  // namespace veltris_cli

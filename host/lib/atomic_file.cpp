@@ -1,0 +1,76 @@
+#include "host/lib/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace vsthost {
+
+AtomicFile::AtomicFile(const std::string& destination) : destination_(destination) {
+  static std::atomic<unsigned> counter{0};
+  const std::size_t slash = destination.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? destination : destination.substr(slash + 1);
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    // A dot file in the same directory: the rename stays on one file system,
+    // and a directory listing does not show it as a finished result.
+    path_ = dir + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
+            std::to_string(counter.fetch_add(1));
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  created_ = fd_ >= 0;
+  if (!created_) error_ = std::strerror(errno);
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (created_ && !committed_) ::unlink(path_.c_str());
+}
+
+bool AtomicFile::commit(std::string& error) {
+  if (fd_ < 0) {
+    error = "cannot create a file beside " + destination_ + ": " + error_;
+    return false;
+  }
+  if (::fsync(fd_) != 0) {
+    error = "cannot flush " + path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0) {
+    error = "cannot close " + path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  if (::rename(path_.c_str(), destination_.c_str()) != 0) {
+    error = "cannot replace " + destination_ + ": " + std::strerror(errno);
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+  AtomicFile file(path);
+  if (file.fd() < 0) {
+    error = "cannot create a file beside " + path + ": " + file.openError();
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  return file.commit(error);
+}
+
+}  // namespace vsthost

@@ -1,0 +1,38 @@
+// Files that appear whole or not at all: the data goes to a uniquely named
+// file beside the destination, which is renamed over it only once everything
+// has been written and flushed. A failure never leaves a partial file and
+// never clobbers what was there before.
+#pragma once
+
+#include <string>
+
+namespace vsthost {
+
+class AtomicFile {
+public:
+  explicit AtomicFile(const std::string& destination);
+  ~AtomicFile();  // removes the temporary file unless committed
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // -1 when the temporary file could not be created; openError() says why.
+  int fd() const { return fd_; }
+  const std::string& openError() const { return error_; }
+  const std::string& temporaryPath() const { return path_; }
+
+  // Flushes to disk, closes and moves the file into place.
+  bool commit(std::string& error);
+
+private:
+  std::string destination_;
+  std::string path_;
+  std::string error_;
+  int fd_ = -1;
+  bool created_ = false;
+  bool committed_ = false;
+};
+
+// All of `bytes` as the new contents of `path`.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+}  // namespace vsthost

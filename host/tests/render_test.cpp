@@ -1,0 +1,225 @@
+// `veltris render` with the real plug-in, on real files: formats, bit depths
+// and rates survive, settings hold from the first sample, and every error
+// leaves the disk as it was.
+#include <sndfile.h>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "host/lib/audio_file.h"
+#include "host/lib/fxp_program.h"
+#include "host/tests/test_support.h"
+
+namespace {
+
+using hosttest::runTool;
+using hosttest::TempDir;
+
+std::vector<float> tone(std::size_t frames, int channels, int rate) {
+  std::vector<float> samples;
+  for (std::size_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      samples.push_back(0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * (440.0 + 110 * c) * static_cast<double>(i) / rate)));
+  return samples;
+}
+
+vsthost::StereoAudio read(const std::string& path) {
+  vsthost::StereoAudio audio;
+  std::string error;
+  EXPECT_TRUE(vsthost::readAudio(path, audio, error)) << error;
+  return audio;
+}
+
+double rms(const std::vector<float>& samples) {
+  double sum = 0;
+  for (float s : samples) sum += static_cast<double>(s) * s;
+  return std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+hosttest::ToolRun render(const std::string& in, const std::string& out, std::vector<std::string> extra = {}) {
+  std::vector<std::string> args{"render", in, out, "--plugin", VELTRIS_PLUGIN_PATH, "--quiet"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return runTool(args);
+}
+
+TEST(VeltrisRender, FormatsDepthsAndRatesRoundTrip) {
+  const struct {
+    const char* in;
+    int format;
+    const char* out;
+    int expected;  // 0: the same as the input
+    int rate;
+    float tolerance;
+  } cases[] = {
+      {"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "b.wav", 0, 44100, 1.5f / 32768},
+      {"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, "b.wav", 0, 96000, 1e-6f},
+      {"a.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, "b.wav", 0, 48000, 1e-6f},
+      {"a.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, "b.wav", 0, 22050, 1e-6f},
+      {"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "b.flac", 0, 44100, 1.5f / 32768},
+      {"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "b.flac", 0, 88200, 1e-6f},
+      {"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "b.aiff", 0, 32000, 1.5f / 32768},
+      {"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "b.aiff", 0, 48000, 1e-6f},
+      {"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, "b.aiff", 0, 44100, 1e-6f},
+      {"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, "b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1e-6f},
+      {"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "b.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 1.5f / 32768},
+      {"a.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, "b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1e-6f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.in) + " " + std::to_string(c.format) + " -> " + c.out);
+    TempDir dir;
+    hosttest::writeSoundFile(dir.file(c.in), c.format, 2, c.rate, tone(3000, 2, c.rate));
+    const auto run = render(dir.file(c.in), dir.file(c.out));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(hosttest::soundFileFormat(dir.file(c.out)), c.expected ? c.expected : c.format);
+    const auto in = read(dir.file(c.in));
+    const auto out = read(dir.file(c.out));
+    EXPECT_EQ(out.sampleRate, c.rate);
+    ASSERT_EQ(out.frames(), in.frames());
+    // At the defaults every band is flat: what went in comes out.
+    for (std::size_t i = 0; i < in.frames(); ++i) {
+      ASSERT_NEAR(out.left[i], in.left[i], c.tolerance) << i;
+      ASSERT_NEAR(out.right[i], in.right[i], c.tolerance) << i;
+    }
+  }
+}
+
+TEST(VeltrisRender, OggVorbisKeepsLengthRateAndLevel) {
+  TempDir dir;
+  hosttest::writeSoundFile(dir.file("a.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, tone(44100, 2, 44100));
+  ASSERT_EQ(render(dir.file("a.wav"), dir.file("b.ogg")).exitCode, 0);
+  ASSERT_EQ(render(dir.file("b.ogg"), dir.file("c.ogg"), {"--set", "Loudness=-6dB"}).exitCode, 0);
+  EXPECT_EQ(hosttest::soundFileFormat(dir.file("b.ogg")), SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+  const auto in = read(dir.file("a.wav"));
+  const auto once = read(dir.file("b.ogg"));
+  const auto twice = read(dir.file("c.ogg"));
+  EXPECT_EQ(once.frames(), in.frames());
+  EXPECT_EQ(twice.sampleRate, 44100);
+  EXPECT_NEAR(20 * std::log10(rms(once.left) / rms(in.left)), 0.0, 0.2);
+  EXPECT_NEAR(20 * std::log10(rms(twice.left) / rms(in.left)), -6.0, 0.3);
+}
+
+TEST(VeltrisRender, SettingsHoldFromTheFirstSample) {
+  TempDir dir;
+  hosttest::writeSoundFile(dir.file("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, tone(30000, 2, 48000));
+  // The output gain reaches the plug-in's target only at its periodic
+  // refresh and then glides; the render must not let the file hear that.
+  ASSERT_EQ(render(dir.file("in.wav"), dir.file("out.wav"), {"--set", "Loudness=-6dB"}).exitCode, 0);
+  const auto in = read(dir.file("in.wav"));
+  const auto out = read(dir.file("out.wav"));
+  const double gain = std::pow(10.0, -6.0 / 20);
+  for (std::size_t i = 0; i < in.frames(); ++i)
+    ASSERT_NEAR(out.left[i], in.left[i] * gain, 0.006 * std::fabs(in.left[i]) + 1e-6) << i;
+}
+
+TEST(VeltrisRender, MonoFeedsBothChannels) {
+  TempDir dir;
+  hosttest::writeSoundFile(dir.file("mono.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, tone(2000, 1, 44100));
+  ASSERT_EQ(render(dir.file("mono.wav"), dir.file("out.wav")).exitCode, 0);
+  const auto in = read(dir.file("mono.wav"));
+  const auto out = read(dir.file("out.wav"));
+  ASSERT_EQ(out.frames(), in.frames());
+  for (std::size_t i = 0; i < in.frames(); ++i) {
+    ASSERT_NEAR(out.left[i], in.left[i], 1.5f / 32768);
+    ASSERT_EQ(out.left[i], out.right[i]);
+  }
+}
+
+class VeltrisRenderErrors : public ::testing::Test {
+protected:
+  void SetUp() override {
+    hosttest::writeSoundFile(dir.file("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, tone(1000, 2, 44100));
+    hosttest::writeSoundFile(dir.file("six.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, 44100, tone(100, 6, 44100));
+    hosttest::writeBytes(dir.file("out.wav"), "the user's previous output");
+    vsthost::FxpProgram foreign;
+    foreign.uniqueId = 0x466B476E;
+    foreign.parameters.assign(45, 0.5f);
+    hosttest::writeBytes(dir.file("foreign.fxp"), vsthost::encodeFxp(foreign));
+    vsthost::FxpProgram short_;
+    short_.uniqueId = 0x6B375277;
+    short_.parameters.assign(44, 0.5f);
+    hosttest::writeBytes(dir.file("short.fxp"), vsthost::encodeFxp(short_));
+    hosttest::writeBytes(dir.file("cut.fxp"), vsthost::encodeFxp(short_).substr(0, 100));
+  }
+  TempDir dir;
+};
+
+TEST_F(VeltrisRenderErrors, OneLineTheRightCodeAndAnUntouchedDisk) {
+  const std::string in = dir.file("in.wav");
+  const std::string out = dir.file("out.wav");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+  } cases[] = {
+      {"wrong name", {"render", in, out, "--set", "Gian4=+6dB"}, 1, "did you mean one of: Gain4"},
+      {"wrong unit", {"render", in, out, "--set", "Freq4=+6dB"}, 1, "Freq4 is a frequency in Hz"},
+      {"out of range", {"render", in, out, "--set", "Width4=Q9"}, 1, "Q0.1 to Q6.5"},
+      {"not NAME=VALUE", {"render", in, out, "--set", "Gain4"}, 1, "NAME=VALUE"},
+      {"unknown option", {"render", in, out, "--gain", "3"}, 1, "--gain"},
+      {"output onto input", {"render", in, in}, 1, "--force"},
+      {"unknown output type", {"render", in, dir.file("out.mp3")}, 1, ".flac"},
+      {"missing input", {"render", dir.file("absent.wav"), out}, 2, "absent.wav: No such file"},
+      {"not audio", {"render", dir.file("foreign.fxp"), out}, 2, "foreign.fxp"},
+      {"six channels", {"render", dir.file("six.wav"), out}, 2, "6 channels"},
+      {"missing plug-in", {"render", in, out, "--plugin", dir.file("absent.so")}, 2, "absent.so"},
+      {"missing preset", {"render", in, out, "--preset", dir.file("absent.fxp")}, 2, "absent.fxp"},
+      {"foreign preset", {"render", in, out, "--preset", dir.file("foreign.fxp")}, 2, "'FkGn' (0x466B476E), not to 'k7Rw'"},
+      {"preset of 44", {"render", in, out, "--preset", dir.file("short.fxp")}, 2, "holds 44 parameters, the plug-in has 45"},
+      {"cut preset", {"render", in, out, "--preset", dir.file("cut.fxp")}, 2, "size field"},
+      {"preset save onto a dir", {"preset", "save", dir.path()}, 2, dir.path()},
+      {"plot without output", {"plot"}, 1, "-o"},
+      {"plot to a non-png", {"plot", "-o", dir.file("curve.jpg")}, 1, ".png"},
+  };
+  const std::string before = hosttest::readBytes(out);
+  const auto listing = dir.entries();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto args = c.args;
+    // The default plug-in is the built one in every case that does not name another.
+    if (std::find(args.begin(), args.end(), "--plugin") == args.end()) {
+      args.push_back("--plugin");
+      args.push_back(VELTRIS_PLUGIN_PATH);
+    }
+    const auto run = runTool(args);
+    EXPECT_EQ(run.exitCode, c.code) << run.err;
+    EXPECT_EQ(run.err.rfind("veltris: ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(hosttest::readBytes(out), before);
+    EXPECT_EQ(dir.entries(), listing);
+  }
+}
+
+TEST(VeltrisRender, ProgressBarOnlyOnATerminalAndSummaryAlways) {
+  TempDir dir;
+  hosttest::writeSoundFile(dir.file("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, tone(8000 * 5, 2, 8000));
+  hosttest::writeSoundFile(dir.file("short.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, tone(8000, 2, 8000));
+  const std::vector<std::string> plugin{"--plugin", VELTRIS_PLUGIN_PATH};
+  auto args = [&](const char* in, std::vector<std::string> extra = {}) {
+    std::vector<std::string> all{"render", dir.file(in), dir.file("out.wav")};
+    all.insert(all.end(), plugin.begin(), plugin.end());
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
+  };
+  const auto terminal = hosttest::runToolOnTerminal(args("long.wav"));
+  ASSERT_EQ(terminal.exitCode, 0) << terminal.err;
+  EXPECT_NE(terminal.err.find("\r["), std::string::npos) << terminal.err;
+  EXPECT_NE(terminal.err.find("\r\033[K"), std::string::npos) << terminal.err;
+  for (const char* part : {"rendered 5.00 s", "40000 frames at 8000 Hz", "real time", "peak in -6.0 dBFS",
+                           "peak out -6.0 dBFS"})
+    EXPECT_NE(terminal.err.find(part), std::string::npos) << part << "\n" << terminal.err;
+
+  const auto shortOnTerminal = hosttest::runToolOnTerminal(args("short.wav"));
+  EXPECT_EQ(shortOnTerminal.err.find('['), std::string::npos) << shortOnTerminal.err;
+  const auto quiet = hosttest::runToolOnTerminal(args("long.wav", {"--quiet"}));
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.err, "");
+  const auto piped = runTool(args("long.wav"));
+  EXPECT_EQ(piped.err.find('['), std::string::npos) << piped.err;
+  EXPECT_EQ(std::count(piped.err.begin(), piped.err.end(), '\n'), 1) << piped.err;
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Physical values on the command line against the texts the plug-in's own
+// editor shows for the value they turn into.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor/value_texts.h"
+#include "host/cli/parameter_assignment.h"
+#include "host/cli/veltris_parameters.h"
+
+namespace {
+
+using veltris_cli::Quantity;
+
+std::string editorText(Quantity quantity, float value) {
+  char text[256] = {};
+  switch (quantity) {
+    case Quantity::bandGain:
+      gainToText(value, text);
+      break;
+    case Quantity::bandQ:
+      widthToText(value, text);
+      break;
+    case Quantity::bandFrequency:
+      freqToText(value, text);
+      break;
+    case Quantity::outputGain:
+      outGainToText(value, text);
+      break;
+    case Quantity::none:
+      break;
+  }
+  return text;
+}
+
+// The names Veltris reports, index by index.
+std::vector<std::string> veltrisNames() {
+  std::vector<std::string> names;
+  for (int band = 1; band <= 10; ++band)
+    for (const char* kind : {"Gain", "Width", "Freq"}) names.push_back(kind + std::to_string(band));
+  names.push_back("Serial");
+  names.push_back("");
+  names.push_back("Loudness");
+  names.resize(45);
+  return names;
+}
+
+struct Resolved {
+  bool ok;
+  float value;
+  std::string error;
+};
+
+Resolved resolve(const std::string& text, bool veltris = true) {
+  const std::vector<std::string> names = veltrisNames();
+  veltris_cli::ParameterAssignment assignment;
+  Resolved result{false, 0.f, ""};
+  int index = -1;
+  EXPECT_TRUE(veltris_cli::parseAssignment(text, assignment, result.error)) << result.error;
+  EXPECT_TRUE(veltris_cli::resolveParameter(assignment.target, names, index, result.error)) << result.error;
+  if (index < 0) return result;
+  result.ok = veltris_cli::resolveValue(assignment, index, names[static_cast<std::size_t>(index)], veltris,
+                                        result.value, result.error);
+  return result;
+}
+
+TEST(PhysicalUnits, ValuesReadBackInTheEditorAsTyped) {
+  const struct {
+    const char* set;
+    Quantity quantity;
+    const char* shown;
+  } cases[] = {
+      {"Gain4=+6dB", Quantity::bandGain, "6.0 dB"},
+      {"Gain1=-20dB", Quantity::bandGain, "-20.0 dB"},
+      {"Gain10=+20 dB", Quantity::bandGain, "20.0 dB"},
+      {"Gain2=-0.3db", Quantity::bandGain, "-0.3 dB"},
+      {"Freq4=1kHz", Quantity::bandFrequency, "1000 Hz"},
+      {"Freq1=32Hz", Quantity::bandFrequency, "32 Hz"},
+      {"Freq10=21kHz", Quantity::bandFrequency, "21000 Hz"},
+      {"Freq3=440hz", Quantity::bandFrequency, "440 Hz"},
+      {"Freq5=2.5k", Quantity::bandFrequency, "2500 Hz"},
+      {"Freq6=1234.9Hz", Quantity::bandFrequency, "1234 Hz"},
+      {"Freq7=1e4Hz", Quantity::bandFrequency, "10000 Hz"},
+      {"Width4=Q1.4", Quantity::bandQ, "1.40"},
+      {"Width1=Q0.1", Quantity::bandQ, "0.10"},
+      {"Width2=q0.3", Quantity::bandQ, "0.30"},
+      {"Width3=Q0.5", Quantity::bandQ, "0.50"},
+      {"Width9=6.5Q", Quantity::bandQ, "6.50"},
+      {"Loudness=-3dB", Quantity::outputGain, "-3.0 dB"},
+      {"Loudness=-80dB", Quantity::outputGain, "-80.0 dB"},
+      {"Loudness=+24dB", Quantity::outputGain, "24.0 dB"},
+      {"Loudness=0dB", Quantity::outputGain, "0.0 dB"},
+      {"Loudness=+12dB", Quantity::outputGain, "12.0 dB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    const Resolved r = resolve(c.set);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_GE(r.value, 0.f);
+    EXPECT_LE(r.value, 1.f);
+    EXPECT_EQ(editorText(c.quantity, r.value), c.shown);
+  }
+}
+
+TEST(PhysicalUnits, MappingsAgreeWithTheEditorAndInvertThroughItsTexts) {
+  const Quantity quantities[] = {Quantity::bandGain, Quantity::bandQ, Quantity::bandFrequency,
+                                 Quantity::outputGain};
+  for (Quantity quantity : quantities) {
+    for (int step = 0; step <= 2000; ++step) {
+      const float value = static_cast<float>(step) / 2000.f;
+      const std::string shown = editorText(quantity, value);
+      SCOPED_TRACE(shown);
+      EXPECT_EQ(veltris_cli::physicalText(quantity, value), shown);
+      // What the editor shows, typed back, shows the same again.
+      double number = 0;
+      ASSERT_EQ(std::sscanf(shown.c_str(), "%lf", &number), 1);
+      const float back = veltris_cli::normalisedFor(quantity, number);
+      EXPECT_EQ(editorText(quantity, back), shown) << "from " << value << " back to " << back;
+    }
+  }
+}
+
+TEST(PhysicalUnits, WrongUnitsRangesAndNumbersAreRefusedWithAReason) {
+  const struct {
+    const char* set;
+    bool veltris;
+    const char* says;
+  } cases[] = {
+      {"Gain4=1kHz", true, "band gain in dB, not a frequency"},
+      {"Freq4=+6dB", true, "frequency in Hz, not a level in dB"},
+      {"Width4=2dB", true, "width, given as Q"},
+      {"Loudness=Q2", true, "output gain in dB, not a Q"},
+      {"Serial=3dB", true, "only a normalised value"},
+      {"Gain4=+30dB", true, "-20 dB to +20 dB"},
+      {"Freq4=10Hz", true, "32 Hz to 21 kHz"},
+      {"Width4=Q7", true, "Q0.1 to Q6.5"},
+      {"Loudness=+25dB", true, "-80 dB to +24 dB"},
+      {"Freq4=1000", true, "Freq4=1000Hz"},
+      {"Gain4=6", true, "Gain4=6dB"},
+      {"Gain4=1.5", true, "from 0 to 1"},
+      {"Gain4=loud", true, "not a number"},
+      {"Gain4=nan", true, "not a number"},
+      {"Gain4=0x1p-2", true, "not a number"},
+      {"Gain4=Q1dB", true, "not a number"},
+      {"Gain4=+6dB", false, "only for Veltris"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    const Resolved r = resolve(c.set, c.veltris);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(PhysicalUnits, PlainNumbersStayNormalised) {
+  for (const char* set : {"Gain4=0.65", "Serial=0.25", "Freq4=1", "Loudness=0"}) {
+    SCOPED_TRACE(set);
+    const Resolved r = resolve(set);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_FLOAT_EQ(r.value, std::stof(std::string(set).substr(std::string(set).find('=') + 1)));
+  }
+}
+
+TEST(ParameterNames, SuggestionsCatchSwapsAndFamilies) {
+  const std::vector<std::string> names = veltrisNames();
+  const struct {
+    const char* typed;
+    const char* mentions;
+    const char* omits;
+  } cases[] = {
+      {"Gian4", "Gain4", "Gain5"},
+      {"Loudnes", "Loudness", "Serial"},
+      {"Fraq2", "Freq2", "Gain"},
+      {"Width11", "Width1", "Gain"},
+      {"Bass", "veltris inspect", "Gain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    int index = -1;
+    std::string error;
+    EXPECT_FALSE(veltris_cli::resolveParameter(c.typed, names, index, error));
+    EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    EXPECT_EQ(error.find(c.omits), std::string::npos) << error;
+  }
+  int index = -1;
+  std::string error;
+  EXPECT_TRUE(veltris_cli::resolveParameter("loudness", names, index, error));
+  EXPECT_EQ(index, 32);
+}
+
+}  // namespace
