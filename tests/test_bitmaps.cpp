@@ -4,6 +4,7 @@
 
 #include "vstgui/bmp_decoder.h"
 #include "vstgui/cbitmap.h"
+#include "vstgui/png_decoder.h"
 #include "vstgui/resources.h"
 
 namespace {
@@ -53,6 +54,36 @@ TEST(Bitmaps, UnknownResourcesAndDamagedFilesLoadNothing) {
   std::vector<unsigned char> compressed(resource->data, resource->data + resource->size);
   compressed[30] = 1;
   EXPECT_FALSE(vstgui::decodeWindowsBitmap(compressed.data(), compressed.size(), image));
+  EXPECT_TRUE(image.pixels.empty());
+}
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* bytes = static_cast<std::vector<unsigned char>*>(closure);
+  bytes->insert(bytes->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+TEST(Bitmaps, PngResourcesDecodeToTheirPixels) {
+  cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 3, 2);
+  cairo_t* cr = cairo_create(source);
+  cairo_set_source_rgb(cr, 1, 0, 0);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0, 0, 1);
+  cairo_rectangle(cr, 2, 1, 1, 1);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  std::vector<unsigned char> png;
+  ASSERT_EQ(cairo_surface_write_to_png_stream(source, appendBytes, &png), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(source);
+
+  vstgui::DecodedImage image;
+  ASSERT_TRUE(vstgui::isPng(png.data(), png.size()));
+  ASSERT_TRUE(vstgui::decodePng(png.data(), png.size(), image));
+  EXPECT_EQ(image.width, 3);
+  EXPECT_EQ(image.height, 2);
+  EXPECT_EQ(image.pixels[0], 0xFFFF0000u);
+  EXPECT_EQ(image.pixels[5], 0xFF0000FFu);
+  EXPECT_FALSE(vstgui::decodePng(png.data(), png.size() / 2, image));
   EXPECT_TRUE(image.pixels.empty());
 }
 

@@ -216,3 +216,40 @@ TEST(EditorWindow, ARealPointerChoosesABandAndDragsItsGain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorWindow, TheBandListClosesOnEscapeOrAClickOutsideWithoutChoosing) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+  HostDisplay host;
+  auto plugin = loadVeltris();
+  ASSERT_TRUE(plugin);
+  const xcb_window_t parent = host.makeParent();
+  ASSERT_EQ(plugin->dispatch(vst2::effEditOpen, 0, 0, asHandle(parent)), 1);
+  idle(*plugin, 2);
+  plugin->clearCalls();
+  const int scriptStatus = std::system(
+      "(xdotool mousemove 17 15 click 1 && sleep 0.4 && xdotool key Escape && sleep 0.4 && "
+      "xdotool mousemove 59 15 mousedown 1 && sleep 0.1 && xdotool mousemove_relative 40 0 && sleep 0.2 && "
+      "xdotool mouseup 1 && sleep 0.3 && "
+      "xdotool mousemove 17 15 click 1 && sleep 0.4 && xdotool mousemove 500 400 click 1 && sleep 0.4 && "
+      "xdotool mousemove 59 15 mousedown 1 && sleep 0.1 && xdotool mousemove_relative 40 0 && sleep 0.2 && "
+      "xdotool mouseup 1) >/dev/null 2>&1 &");
+  ASSERT_EQ(scriptStatus, 0);
+  for (int i = 0; i < 140; ++i) {
+    idle(*plugin, 1);
+    usleep(30000);
+  }
+  std::vector<vst2::int32> edited;
+  for (const auto& call : plugin->calls()) {
+    if (call.opcode == vst2::audioMasterBeginEdit) edited.push_back(call.index);
+  }
+  // Each dismissal closed the list without choosing a band, so the press that
+  // follows it starts a drag of band 1's gain (an open list would take that
+  // press as a click outside instead).
+  EXPECT_EQ(edited, (std::vector<vst2::int32>{0, 0}));
+  EXPECT_FLOAT_EQ(plugin->getParameter(0), 0.7f);
+  plugin->dispatch(vst2::effEditClose);
+}
+
+}  // namespace
