@@ -71,14 +71,14 @@ long EqEditor::open(void* parentWindow) {
   const long boxWidth = displayBitmap->getWidth();
   const long boxHeight = displayBitmap->getHeight();
   const long outLeft = 32 + 3 * boxWidth + 3;
-  struct BoxSpec {
+  struct BoxLayout {
     CParamDisplayControl** member;
     long tag;
     CRect size;
     CBitmap* bitmap;
     CParamDisplayControl::StringConvert text;
   };
-  const BoxSpec boxes[] = {
+  const BoxLayout boxes[] = {
       {&gainDisplay, eq::kGainTag, CRect(32, 6, 32 + boxWidth, 6 + boxHeight), displayBitmap, gainToText},
       {&freqDisplay, eq::kFreqTag, CRect(32 + boxWidth, 6, 32 + 2 * boxWidth, 6 + boxHeight), displayBitmap,
        freqToText},
@@ -88,16 +88,16 @@ long EqEditor::open(void* parentWindow) {
        CRect(outLeft, 5, outLeft + outGainBitmap->getWidth(), 5 + outGainBitmap->getHeight()), outGainBitmap,
        outGainToText},
   };
-  for (const BoxSpec& spec : boxes) {
-    auto* box = new CParamDisplayControl(spec.size, this, spec.tag, spec.bitmap, k3DOut);
+  for (const BoxLayout& layout : boxes) {
+    auto* box = new CParamDisplayControl(layout.size, this, layout.tag, layout.bitmap, k3DOut);
     box->setFont(kNormalFontSmall);
     box->setFontColor(kBlackCColor);
     box->setBackColor(kBlackCColor);
-    box->setValue(effect->getParameter(static_cast<vst2::int32>(spec.tag)));
-    box->setStringConvert(spec.text);
+    box->setValue(effect->getParameter(static_cast<vst2::int32>(layout.tag)));
+    box->setStringConvert(layout.text);
     box->setStyle(kNoFrame);
     frame->addView(box);
-    *spec.member = box;
+    *layout.member = box;
   }
 
   bandMenu = new COptionMenu(CRect(6, 4, 6 + bandMenuBitmap->getWidth(), 4 + bandMenuBitmap->getHeight()), this,
