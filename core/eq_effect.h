@@ -50,6 +50,7 @@ class EqEffect : public AudioEffectX {
  protected:
   // Designs the whole coefficient table from the current values and the sample rate.
   void computeCoefficients(dsp::CoefficientTable& table);
+  dsp::BandValues currentBandValues() const;
   // For callers that run while no processing can: construction and resume.
   void installCoefficients();
   void refresh();
@@ -72,4 +73,11 @@ class EqEffect : public AudioEffectX {
   dsp::CascadeState histories{};
   dsp::GainState gain{1.0f, 1.0f};
   vst2::int32 sampleCounter = 0;
+  // What the table in use was designed from, so that a refresh with nothing
+  // changed spends no transcendental functions on the audio thread.
+  struct DesignInputs {
+    bool known = false;
+    dsp::BandValues values{};
+    float sampleRate = 0.0f;
+  } tableInputs;
 };

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "core/eq_effect.h"
 
@@ -14,23 +15,35 @@ void EqEffect::processReplacing(float** inputs, float** outputs, vst2::int32 sam
   processBlock(inputs, outputs, sampleFrames, true);
 }
 
-void EqEffect::computeCoefficients(dsp::CoefficientTable& table) {
+dsp::BandValues EqEffect::currentBandValues() const {
   dsp::BandValues values{};
   for (int k = 1; k <= dsp::kBandCount; ++k) {
     values.gain[k] = bandGain[k].load(kRelaxed);
     values.width[k] = bandWidth[k].load(kRelaxed);
     values.frequency[k] = bandFreq[k].load(kRelaxed);
   }
-  dsp::designTable(values, getSampleRate(), table);
+  return values;
+}
+
+void EqEffect::computeCoefficients(dsp::CoefficientTable& table) {
+  dsp::designTable(currentBandValues(), getSampleRate(), table);
 }
 
 void EqEffect::installCoefficients() {
   pendingCoefficients.discard();
   computeCoefficients(coefficients);
+  tableInputs.known = false;
 }
 
 void EqEffect::refresh() {
-  computeCoefficients(coefficients);
+  const dsp::BandValues values = currentBandValues();
+  const float rate = getSampleRate();
+  // Bit for bit the same inputs design bit for bit the same table.
+  if (!tableInputs.known || rate != tableInputs.sampleRate ||
+      std::memcmp(&values, &tableInputs.values, sizeof values) != 0) {
+    dsp::designTable(values, rate, coefficients);
+    tableInputs = {true, values, rate};
+  }
   sampleCounter = 0;
   setParameter(eq::kMeterIndex, levelMeter.getDisplayValue());
   gain.gainTarget = dsp::outputGainTarget(outGain.load(kRelaxed));
@@ -47,7 +60,7 @@ void EqEffect::processBlock(float** inputs, float** outputs, vst2::int32 sampleF
   // block runs in stretches that end where the next refresh falls.
   vst2::int32 done = 0;
   while (done < sampleFrames) {
-    pendingCoefficients.take(coefficients);
+    if (pendingCoefficients.take(coefficients)) tableInputs.known = false;
     if (sampleCounter + 1 == eq::kRefreshInterval) {
       refresh();
       sampleCounter = -1;  // the sample that triggered the refresh brings it back to 0

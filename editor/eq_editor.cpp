@@ -43,6 +43,9 @@ EqEditor::EqEditor(AudioEffect* owner) : AEffGUIEditor(owner) {
 }
 
 EqEditor::~EqEditor() {
+  // A host that closes the effect with the window still open would otherwise
+  // leave the window and its display connection behind.
+  if (getIsOpen() || frame != nullptr) close();
   if (backgroundBitmap != nullptr) backgroundBitmap->forget();
   backgroundBitmap = nullptr;
 }

@@ -1,4 +1,6 @@
 // Call sequences that real hosts make, and what the plug-in must make of them.
+#include <malloc.h>
+
 #include <cmath>
 
 #include "tests/loaded_plugin.h"
@@ -81,6 +83,25 @@ TEST(HostSequences, RepeatedResumesAndBlockSizeChangesAreHarmless) {
   EXPECT_EQ(outA.left, outB.left);
   EXPECT_EQ(outA.right, outB.right);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Hosts load and unload a plug-in many times in a session (scans, inserts,
+// undo); each time must hand back what it took.
+TEST(HostSequences, LoadingAndUnloadingLeavesTheHeapAsItWas) {
+  auto cycle = [] {
+    auto plugin = loadVeltris();
+    ASSERT_TRUE(plugin);
+    plugin->resume();
+    render(*plugin, noise(2048), 512);
+    plugin->suspend();
+  };
+  cycle();  // the first load brings the libraries it needs for good
+  const std::size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 20; ++i) cycle();
+  const std::size_t after = mallinfo2().uordblks;
+  EXPECT_LT(after, before + 16 * 1024) << "grew by " << (after - before) << " bytes over 20 loads";
+}
+#endif
 
 // A host without chunks saves every getParameter and restores every index,
 // read-only ones included; the restored instance must sound the same.

@@ -77,7 +77,9 @@ void AudioEffect::setFlag(vst2::int32 flag, bool state) {
 }
 
 void AudioEffect::setSampleRate(float rate) {
-  if (std::isfinite(rate) && rate > 0.0f) sampleRate.store(rate, std::memory_order_relaxed);
+  // Below one sample a second the reciprocal that effects take overflows for
+  // the tiniest rates; no such stream exists.
+  if (std::isfinite(rate) && rate >= kMinSampleRate) sampleRate.store(rate, std::memory_order_relaxed);
 }
 
 void AudioEffect::setParameterAutomated(vst2::int32 index, float value) {

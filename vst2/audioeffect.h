@@ -48,7 +48,8 @@ class AudioEffect {
   virtual void getParameterDisplay(vst2::int32 /*index*/, char* /*text*/) {}
   virtual void getParameterName(vst2::int32 /*index*/, char* /*text*/) {}
 
-  // Stream set-up. Rates that are not positive and finite never reach the store.
+  // Stream set-up. Rates below kMinSampleRate or not finite never reach the store.
+  static constexpr float kMinSampleRate = 1.0f;
   virtual void setSampleRate(float rate);
   virtual void setBlockSize(vst2::int32 frames) { blockSize.store(frames, std::memory_order_relaxed); }
   float getSampleRate() const { return sampleRate.load(std::memory_order_relaxed); }

@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 #include <memory>
@@ -250,6 +251,38 @@ TEST(EditorWindow, TheBandListClosesOnEscapeOrAClickOutsideWithoutChoosing) {
   EXPECT_EQ(edited, (std::vector<vst2::int32>{0, 0}));
   EXPECT_FLOAT_EQ(plugin->getParameter(0), 0.7f);
   plugin->dispatch(vst2::effEditClose);
+}
+
+}  // namespace
+
+namespace {
+
+int openSockets() {
+  int count = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    char link[64];
+    char target[256];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n > 0 && std::strncmp(target, "socket:", 7) == 0) ++count;
+  }
+  return count;
+}
+
+TEST(EditorWindow, ClosingTheEffectWithTheEditorOpenHandsBackTheWindowAndConnection) {
+  HostDisplay host;
+  const int baseline = openSockets();
+  {
+    auto plugin = loadVeltris();
+    ASSERT_TRUE(plugin);
+    const xcb_window_t parent = host.makeParent();
+    ASSERT_EQ(plugin->dispatch(vst2::effEditOpen, 0, 0, asHandle(parent)), 1);
+    idle(*plugin, 2);
+    EXPECT_EQ(openSockets(), baseline + 1) << "the editor's own display connection";
+    plugin->close();
+    EXPECT_EQ(openSockets(), baseline);
+    EXPECT_TRUE(host.children(parent).empty());
+  }
 }
 
 }  // namespace
