@@ -10,6 +10,7 @@
 #include "host/cli/cli_support.h"
 #include "host/cli/commands.h"
 #include "host/cli/response_chart.h"
+#include "host/validate/validate_command.h"
 
 int main(int argc, char** argv) {
   using namespace veltris_cli;
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   addGenerateCommand(app, commands);
   addGuiCommand(app, commands);
   addScreenshotCommand(app, commands);
+  addValidateCommand(app, commands);
 
   try {
     app.parse(argc, argv);

@@ -1,0 +1,159 @@
+// Real-time safety: nothing on the audio thread that can wait (allocation,
+// locks, sleeps, I/O), counted by a preloaded probe that first proves on a
+// canary that it sees such calls; and how even the block cost is.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "host/validate/audio_support.h"
+#include "host/validate/rt_probe/rt_probe.h"
+
+namespace validate {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Probe {
+  VeltrisRtArm arm = nullptr;
+  VeltrisRtRead read = nullptr;
+  bool ready() const { return arm && read; }
+  VeltrisRtCounts counts() const {
+    VeltrisRtCounts c{};
+    read(&c);
+    return c;
+  }
+};
+
+Probe findProbe(TestContext& context) {
+  Probe probe;
+  if (kSanitized) {
+    context.skip("a sanitizer build intercepts allocation itself");
+    return probe;
+  }
+  void* arm = ::dlsym(RTLD_DEFAULT, "veltris_rt_probe_arm");
+  void* read = ::dlsym(RTLD_DEFAULT, "veltris_rt_probe_read");
+  if (!arm || !read) {
+    context.skip("the allocation probe (veltris_rt_probe.so) was not found beside the tool");
+    return probe;
+  }
+  static_assert(sizeof(void*) == sizeof(VeltrisRtArm), "function pointers differ");
+  __builtin_memcpy(&probe.arm, &arm, sizeof arm);
+  __builtin_memcpy(&probe.read, &read, sizeof read);
+  return probe;
+}
+
+long total(const VeltrisRtCounts& c) { return c.allocations + c.frees + c.locks + c.sleeps + c.io; }
+
+std::string countsText(const VeltrisRtCounts& c) {
+  return std::to_string(c.allocations) + " allocations, " + std::to_string(c.frees) + " frees, " +
+         std::to_string(c.locks) + " locks, " + std::to_string(c.sleeps) + " sleeps, " + std::to_string(c.io) + " I/O calls";
+}
+
+// The canary's allocations and the plug-in's must be seen the same way.
+void armedRun(Probe& probe, vsthost::Plugin& plugin, Processor& processor, InputClass input, int frames) {
+  generate(input, processor.in(), frames, processor.position(), processor.random());
+  probe.arm(1);
+  plugin.processReplacing(processor.in().pointers(), processor.out().pointers(), frames);
+  probe.arm(0);
+}
+
+void canary(TestContext& context) {
+  Probe probe = findProbe(context);
+  if (!probe.ready()) return;
+  const char* path = std::getenv("VELTRIS_RT_CANARY");
+  if (!path) return context.fail("the canary plug-in (veltris_validate_canary.so) was not found beside the tool");
+  std::string error;
+  auto plugin = vsthost::Plugin::load(path, error);
+  if (!plugin) return context.fail(error);
+  plugin->open();
+  plugin->resume();
+  Processor processor(*plugin, 256);
+  for (int b = 0; b < 100; ++b) armedRun(probe, *plugin, processor, InputClass::noise, 256);
+  const VeltrisRtCounts c = probe.counts();
+  context.figure("canary, 100 blocks: " + countsText(c));
+  if (c.allocations < 100) context.fail("the probe missed the canary's allocation in some blocks");
+}
+
+void audioThread(TestContext& context) {
+  Probe probe = findProbe(context);
+  if (!probe.ready()) return;
+  clearFlushToZero();
+  context.usesSeed();
+  std::mt19937 random(context.seed());
+  const std::vector<double> rates = context.quick() ? std::vector<double>{44100, 96000} : matrixRates();
+  long blocks = 0, sets = 0;
+  for (double rate : rates) {
+    for (InputClass input : allInputClasses()) {
+      auto plugin = startPlugin(context, rate, 1024);
+      if (!plugin) return;
+      Processor processor(*plugin, 1024);
+      // The first blocks may set up what the rate needs, as a host's warm-up would.
+      for (int b = 0; b < 4; ++b) processor.run(input, 1024);
+      const int params = plugin->effect()->numParams;
+      for (int b = 0; b < 100; ++b) {
+        armedRun(probe, *plugin, processor, input, std::uniform_int_distribution<int>(0, 1024)(random));
+        ++blocks;
+        if (params > 0) {
+          probe.arm(1);
+          plugin->setParameter(static_cast<int>(random() % params), std::uniform_real_distribution<float>(0, 1)(random));
+          probe.arm(0);
+          ++sets;
+        }
+      }
+      context.progress();
+    }
+  }
+  const VeltrisRtCounts c = probe.counts();
+  context.figure(std::to_string(blocks) + " blocks and " + std::to_string(sets) + " audio-thread parameter sets at " +
+                 std::to_string(rates.size()) + " rates: " + countsText(c));
+  if (total(c) > 0) context.fail("forbidden calls on the audio thread: " + countsText(c));
+}
+
+void blockCost(TestContext& context) {
+  clearFlushToZero();
+  constexpr int kFrames = 64;
+  auto plugin = startPlugin(context, 48000, kFrames);
+  if (!plugin) return;
+  // Everything at the top of its range: the dearest setting.
+  for (int i = 0; i < plugin->effect()->numParams; ++i) plugin->setParameter(i, 1.f);
+  Processor processor(*plugin, kFrames);
+  for (int b = 0; b < 2000; ++b) processor.run(InputClass::noise, kFrames);
+  const long count = context.scaled(200000, 20000);
+  std::vector<double> times;
+  times.reserve(static_cast<std::size_t>(count));
+  using Clock = std::chrono::steady_clock;
+  for (long b = 0; b < count; ++b) {
+    generate(InputClass::noise, processor.in(), kFrames, processor.position(), processor.random());
+    const auto start = Clock::now();
+    plugin->processReplacing(processor.in().pointers(), processor.out().pointers(), kFrames);
+    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    if ((b & 1023) == 0) context.progress();
+  }
+  std::sort(times.begin(), times.end());
+  const double p50 = times[times.size() / 2];
+  const double p999 = times[std::min(times.size() - 1, times.size() * 999 / 1000)];
+  const double worst = times.back();
+  context.figure(std::to_string(count) + " blocks of 64 frames at 48 kHz, every parameter at 1: p50 " + formatDouble(p50) +
+                 " us, p99.9 " + formatDouble(p999) + " us, max " + formatDouble(worst) + " us (" +
+                 formatDouble(worst / p50) + "x the median, limit 10x)");
+  if (worst > 10 * p50) context.fail("the slowest block took " + formatDouble(worst / p50) + "x the median");
+}
+
+}  // namespace
+
+std::vector<TestCase> realtimeTests() {
+  const std::string family = "Realtime";
+  return {
+      {family, "the probe catches the canary", canary, !kSanitized},
+      {family, "nothing that waits on the audio thread", audioThread, !kSanitized},
+      {family, "per-block cost at 48 kHz and 64 frames", blockCost},
+  };
+}
+
+}  // namespace validate

@@ -1,0 +1,82 @@
+#include "host/validate/process_stats.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace validate {
+namespace {
+
+template <typename Visit>
+int countEntries(const char* directory, Visit&& visit) {
+  DIR* dir = ::opendir(directory);
+  if (!dir) return -1;
+  int count = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    if (visit(entry->d_name)) ++count;
+  }
+  ::closedir(dir);
+  return count;
+}
+
+}  // namespace
+
+int threadCount() {
+  return countEntries("/proc/self/task", [](const char*) { return true; });
+}
+
+int socketCount() {
+  return countEntries("/proc/self/fd", [](const char* name) {
+    const std::string link = std::string("/proc/self/fd/") + name;
+    char target[64] = {};
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    return n > 0 && std::strncmp(target, "socket:", 7) == 0;
+  });
+}
+
+std::size_t residentBytes() {
+  std::FILE* file = std::fopen("/proc/self/statm", "r");
+  if (!file) return 0;
+  unsigned long size = 0, resident = 0;
+  const int read = std::fscanf(file, "%lu %lu", &size, &resident);
+  std::fclose(file);
+  if (read != 2) return 0;
+  return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+std::set<std::string> loadedLibraries() {
+  std::set<std::string> paths;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        if (info->dlpi_name && info->dlpi_name[0] == '/') {
+          static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
+        }
+        return 0;
+      },
+      &paths);
+  return paths;
+}
+
+int holdLibrariesSince(const std::set<std::string>& before, const std::string& plugin) {
+  char resolved[PATH_MAX];
+  const std::string pluginPath = ::realpath(plugin.c_str(), resolved) ? resolved : plugin;
+  int held = 0;
+  for (const std::string& path : loadedLibraries()) {
+    if (before.count(path) != 0) continue;
+    const std::string real = ::realpath(path.c_str(), resolved) ? resolved : path;
+    if (real == pluginPath) continue;
+    // The extra reference is never dropped, by design.
+    if (::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) ++held;
+  }
+  return held;
+}
+
+}  // namespace validate
