@@ -31,8 +31,10 @@ void EqEffect::computeCoefficients(dsp::CoefficientTable& table) {
 
 void EqEffect::installCoefficients() {
   pendingCoefficients.discard();
-  computeCoefficients(coefficients);
-  tableInputs.known = false;
+  const dsp::BandValues values = currentBandValues();
+  const float rate = getSampleRate();
+  dsp::designTable(values, rate, coefficients);
+  tableInputs = {true, values, rate};
 }
 
 void EqEffect::refresh() {

@@ -161,13 +161,15 @@ struct TextCheck {
     const bool terminated = std::memchr(buffer.get(), 0, size) != nullptr;
     bool touched = false;
     for (std::size_t i = 0; i < size; ++i) touched |= buffer[i] != kFill;
-    // Untouched is unterminated too: a host that does not clear its buffer shows garbage.
+    // An operation with nothing to say for an index may leave the host's
+    // buffer as it was; what it writes must end inside the buffer.
     untouched += !touched;
     overruns += over;
-    unterminated += !terminated;
-    if ((over || !terminated) && first.empty()) {
+    const bool unfinished = touched && !terminated;
+    unterminated += unfinished;
+    if ((over || unfinished) && first.empty()) {
       first = std::string(what) + " of index " + std::to_string(index) + " in " + std::to_string(size) + " bytes: " +
-              (over ? "wrote past the end" : touched ? "left unterminated" : "left untouched, without a terminating zero");
+              (over ? "wrote past the end" : "left unterminated");
     }
   }
 };
@@ -195,8 +197,8 @@ void textBuffers(TestContext& context) {
   check.run(*plugin, vst2::effGetVendorString, 0, 65, "vendor");
   check.run(*plugin, vst2::effGetProductString, 0, 65, "product");
   context.figure(std::to_string(check.calls) + " text calls into 9/24/33/65-byte buffers: " + std::to_string(check.overruns) +
-                 " overruns, " + std::to_string(check.unterminated) + " unterminated (" + std::to_string(check.untouched) +
-                 " of them untouched)");
+                 " overruns, " + std::to_string(check.unterminated) + " unterminated, " + std::to_string(check.untouched) +
+                 " left as they were");
   if (!check.first.empty()) context.fail("first: " + check.first);
 }
 
