@@ -45,6 +45,9 @@ TEST(ValidateRun, FaultsFailTheirTestsAndTheRunStillEnds) {
 }
 
 TEST(ValidateRun, ACrashIsNamedBySignal) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer takes the crash itself and exits instead of dying by the signal";
+#endif
   const RunResult run = validateWith("crash", "--quick --only lifecycle");
   EXPECT_NE(run.output.find("SIGSEGV"), std::string::npos) << run.output;
 }
