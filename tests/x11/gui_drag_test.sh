@@ -28,11 +28,26 @@ echo "gui window $window at $X,$Y size ${WIDTH}x$HEIGHT"
 [ "$WIDTH" = 255 ] && [ "$HEIGHT" = 30 ] || { echo "the window is not the editor's size"; exit 1; }
 sleep 0.5
 
+top_level_windows() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | wc -l; }
+# Waits (up to 10 s) until the command succeeds, however busy the machine is.
+wait_for() {
+  for _ in $(seq 1 100); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # The selector (6..28, 4..26); its list opens under it, 18-pixel rows from y 27.
+before=$(top_level_windows)
+list_open() { [ "$(top_level_windows)" -gt "$before" ]; }
+list_closed() { [ "$(top_level_windows)" -le "$before" ]; }
 xdotool mousemove $((X + 17)) $((Y + 15)) click 1
-sleep 0.5
+wait_for list_open || { echo "the band list did not open"; exit 1; }
+sleep 0.2
 xdotool mousemove $((X + 17)) $((Y + 27 + 3 * 18 + 9)) click 1
-sleep 0.5
+wait_for list_closed || { echo "the band list did not close"; exit 1; }
+wait_for grep -qx 'end-edit 44' "$work/events.txt" || { echo "the band choice did not reach the host"; exit 1; }
 xdotool mousemove $((X + 59)) $((Y + 15)) mousedown 1
 sleep 0.2
 for _ in $(seq 1 10); do
@@ -41,7 +56,8 @@ for _ in $(seq 1 10); do
 done
 sleep 0.2
 xdotool mouseup 1
-sleep 0.8
+wait_for grep -qx 'end-edit 9' "$work/events.txt" || echo "no end of the drag seen yet"
+sleep 0.5
 import -window root -crop "255x30+$X+$Y" "$outdir/gui-after-drag.png"
 
 kill "$gui"

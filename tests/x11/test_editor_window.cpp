@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstdio>
-#include <cstring>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "tests/loaded_plugin.h"
 
@@ -137,6 +141,31 @@ TEST(EditorWindow, OpensAndClosesManyTimesWithoutLeavingWindows) {
   EXPECT_TRUE(host.children(parent).empty());
 }
 
+
+// Runs a shell script of xdotool steps in the background and idles the given
+// plug-ins from this thread (the one that opened their editors) until the
+// script has finished, however slow the machine is.
+void runPointerScript(const std::string& steps, std::initializer_list<vsthost::Plugin*> plugins) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "veltris-pointer-XXXXXX").string();
+  char* marker = pattern.data();
+  const int fd = mkstemp(marker);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::remove(marker);
+  const std::string command = "(" + steps + "; touch '" + std::string(marker) + "') >/dev/null 2>&1 &";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (int i = 0; i < 1000 && access(marker, F_OK) != 0; ++i) {
+    for (vsthost::Plugin* plugin : plugins) idle(*plugin, 1);
+    usleep(30000);
+  }
+  EXPECT_EQ(access(marker, F_OK), 0) << "the pointer script did not finish";
+  // A last few idles take up what the final steps did.
+  for (int i = 0; i < 5; ++i) {
+    for (vsthost::Plugin* plugin : plugins) idle(*plugin, 1);
+    usleep(30000);
+  }
+  std::remove(marker);
+}
 }  // namespace
 
 namespace {
@@ -164,17 +193,12 @@ TEST(EditorWindow, ARealPointerChoosesABandAndDragsItsGain) {
   // The selector at (6..28, 4..26); its list opens below it with rows of 18
   // pixels, so band 4 sits at y = 26 + 1 + 3 * 18 + 9. Then the gain box
   // (32..86) is dragged 100 pixels to the right.
-  const int scriptStatus = std::system(
-      "(xdotool mousemove 17 15 click 1 && sleep 0.4 && xdotool mousemove 17 90 click 1 && sleep 0.4 && "
+  runPointerScript(
+      "xdotool mousemove 17 15 click 1 && sleep 0.4 && xdotool mousemove 17 90 click 1 && sleep 0.4 && "
       "xdotool mousemove 59 15 mousedown 1 && sleep 0.2 && "
       "for step in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative 10 0; sleep 0.05; done && "
-      "sleep 0.2 && xdotool mouseup 1) >/dev/null 2>&1 &");
-  ASSERT_EQ(scriptStatus, 0);
-  for (int i = 0; i < 100; ++i) {
-    idle(*dragged, 1);
-    idle(*reference, 1);
-    usleep(30000);
-  }
+      "sleep 0.2 && xdotool mouseup 1",
+      {dragged.get(), reference.get()});
 
   EXPECT_FLOAT_EQ(dragged->getParameter(9), 0.75f);
   std::vector<vsthost::HostCall> edits;
@@ -229,18 +253,14 @@ TEST(EditorWindow, TheBandListClosesOnEscapeOrAClickOutsideWithoutChoosing) {
   ASSERT_EQ(plugin->dispatch(vst2::effEditOpen, 0, 0, asHandle(parent)), 1);
   idle(*plugin, 2);
   plugin->clearCalls();
-  const int scriptStatus = std::system(
-      "(xdotool mousemove 17 15 click 1 && sleep 0.4 && xdotool key Escape && sleep 0.4 && "
+  runPointerScript(
+      "xdotool mousemove 17 15 click 1 && sleep 0.4 && xdotool key Escape && sleep 0.4 && "
       "xdotool mousemove 59 15 mousedown 1 && sleep 0.1 && xdotool mousemove_relative 40 0 && sleep 0.2 && "
       "xdotool mouseup 1 && sleep 0.3 && "
       "xdotool mousemove 17 15 click 1 && sleep 0.4 && xdotool mousemove 500 400 click 1 && sleep 0.4 && "
       "xdotool mousemove 59 15 mousedown 1 && sleep 0.1 && xdotool mousemove_relative 40 0 && sleep 0.2 && "
-      "xdotool mouseup 1) >/dev/null 2>&1 &");
-  ASSERT_EQ(scriptStatus, 0);
-  for (int i = 0; i < 140; ++i) {
-    idle(*plugin, 1);
-    usleep(30000);
-  }
+      "xdotool mouseup 1",
+      {plugin.get()});
   std::vector<vst2::int32> edited;
   for (const auto& call : plugin->calls()) {
     if (call.opcode == vst2::audioMasterBeginEdit) edited.push_back(call.index);
