@@ -1,7 +1,9 @@
 // Times processReplacing of Veltris, its plain reference cascade and the peer
 // equalisers found on this machine, interleaved in one run, and prints the
 // tables for the README. Usage: veltris_bench [--rounds N] [--frames N]
-// [--plugin PATH] [--peer-dir DIR]...
+// [--plugin PATH] [--baseline PATH] [--peer-dir DIR]...
+// --baseline times another build of Veltris alongside, so that a change is
+// judged by a ratio from one interleaved run rather than across runs.
 #include <xmmintrin.h>
 
 #include <cstdio>
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
   int rounds = 9;
   long frames = 1L << 18;
   std::string veltrisPath = VELTRIS_PLUGIN_PATH;
+  std::string baselinePath;
   std::vector<std::string> peerDirs = {"/usr/lib/vst", "/usr/local/lib/vst"};
   if (const char* home = std::getenv("HOME")) peerDirs.push_back(std::string(home) + "/.vst");
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
     if (option == "--rounds") rounds = std::max(7, std::atoi(argv[i + 1]));
     else if (option == "--frames") frames = std::max(4096L, std::atol(argv[i + 1]));
     else if (option == "--plugin") veltrisPath = argv[i + 1];
+    else if (option == "--baseline") baselinePath = argv[i + 1];
     else if (option == "--peer-dir") peerDirs.insert(peerDirs.begin(), argv[i + 1]);
     else {
       std::fprintf(stderr, "unknown option %s\n", argv[i]);
@@ -114,6 +118,10 @@ int main(int argc, char** argv) {
   owned.push_back(std::make_unique<Subject>(referenceSubject()));
   cases.push_back({owned.back().get(), Signal::Noise, owned.back()->name});
   std::vector<std::size_t> peers;
+  if (!baselinePath.empty() &&
+      addPlugin("Veltris", baselinePath, true, setUpVeltris, Signal::Noise, "Veltris, baseline build")) {
+    peers.push_back(cases.size() - 1);
+  }
   for (const Peer& peer : kPeers) {
     for (const auto& dir : peerDirs) {
       const std::string path = dir + "/" + peer.file;
