@@ -53,6 +53,8 @@ class EqEffect : public AudioEffectX {
   dsp::BandValues currentBandValues() const;
   // For callers that run while no processing can: construction and resume.
   void installCoefficients();
+  // Designs the table the audio path runs and remembers what from.
+  void designTableInUse(const dsp::BandValues& values, float rate);
   void refresh();
   EqProgram* currentProgram();
 

@@ -31,8 +31,10 @@ void EqEffect::computeCoefficients(dsp::CoefficientTable& table) {
 
 void EqEffect::installCoefficients() {
   pendingCoefficients.discard();
-  const dsp::BandValues values = currentBandValues();
-  const float rate = getSampleRate();
+  designTableInUse(currentBandValues(), getSampleRate());
+}
+
+void EqEffect::designTableInUse(const dsp::BandValues& values, float rate) {
   dsp::designTable(values, rate, coefficients);
   tableInputs = {true, values, rate};
 }
@@ -43,8 +45,7 @@ void EqEffect::refresh() {
   // Bit for bit the same inputs design bit for bit the same table.
   if (!tableInputs.known || rate != tableInputs.sampleRate ||
       std::memcmp(&values, &tableInputs.values, sizeof values) != 0) {
-    dsp::designTable(values, rate, coefficients);
-    tableInputs = {true, values, rate};
+    designTableInUse(values, rate);
   }
   sampleCounter = 0;
   setParameter(eq::kMeterIndex, levelMeter.getDisplayValue());

@@ -9,11 +9,15 @@ namespace {
 // 2π as the single-precision constant, so that every build places a band alike.
 constexpr double kTwoPi = static_cast<double>(6.2831855f);
 constexpr double kFallbackSampleRate = 44100.0;
+
+double usableSampleRate(double sampleRate) {
+  return sampleRate > 0.0 && std::isfinite(sampleRate) ? sampleRate : kFallbackSampleRate;
+}
 }  // namespace
 
 BiquadCoefficients designBand(BandShape shape, double frequencyHz, double q, double gainDb,
                               double sampleRate) {
-  if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) sampleRate = kFallbackSampleRate;
+  sampleRate = usableSampleRate(sampleRate);
   const double a = std::pow(10.0, gainDb * 0.025);
   const double w0 = frequencyHz * kTwoPi / sampleRate;
   const double alpha = std::sin(w0) / (2.0 * q);
@@ -55,7 +59,7 @@ BiquadCoefficients designBand(BandShape shape, double frequencyHz, double q, dou
 
 BiquadCoefficients designBandFromParameters(int band, float gain, float width, float frequency,
                                             double sampleRate) {
-  if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) sampleRate = kFallbackSampleRate;
+  sampleRate = usableSampleRate(sampleRate);
   const double f = std::min(bandFrequencyHz(clampUnit(frequency)), kMaxFrequencyRatio * sampleRate);
   return designBand(shapeOfBand(band), f, bandQ(clampUnit(width)), bandGainDb(clampUnit(gain)),
                     sampleRate);
