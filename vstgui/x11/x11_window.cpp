@@ -115,7 +115,9 @@ X11Window::~X11Window() {
   // A window that died with its parent is gone already; asking again only
   // earns an error event that nobody reads.
   if (window != 0 && alive) xcb_destroy_window(connection, window);
-  xcb_flush(connection);
+  // A round trip, not a flush: the host may look at its window's children as
+  // soon as the close returns, and the server must have done the destroy by then.
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
   xcb_disconnect(connection);
 }
 
