@@ -53,8 +53,7 @@ BiquadCoefficients designBand(BandShape shape, double frequencyHz, double q, dou
       break;
   }
   const double r = 1.0 / a0;
-  return {static_cast<float>(b0 * r), static_cast<float>(b1 * r), static_cast<float>(b2 * r),
-          static_cast<float>(a1 * r), static_cast<float>(a2 * r)};
+  return {b0 * r, b1 * r, b2 * r, a1 * r, a2 * r};
 }
 
 BiquadCoefficients designBandFromParameters(int band, float gain, float width, float frequency,
@@ -69,8 +68,8 @@ double magnitudeDb(const BiquadCoefficients& c, double frequencyHz, double sampl
   const double w = 2.0 * M_PI * frequencyHz / sampleRate;
   const std::complex<double> z1 = std::polar(1.0, -w);
   const std::complex<double> z2 = z1 * z1;
-  const std::complex<double> num = double(c.b0) + double(c.b1) * z1 + double(c.b2) * z2;
-  const std::complex<double> den = 1.0 + double(c.a1) * z1 + double(c.a2) * z2;
+  const std::complex<double> num = c.b0 + c.b1 * z1 + c.b2 * z2;
+  const std::complex<double> den = 1.0 + c.a1 * z1 + c.a2 * z2;
   return 20.0 * std::log10(std::abs(num / den));
 }
 

@@ -8,8 +8,11 @@ namespace dsp {
 
 enum class BandShape { LowShelf, Peaking, HighShelf };
 
+// Double precision: a band far below the sample rate has its poles so close to
+// z = 1 that single-precision coefficients misplace it (a narrow 32 Hz bell
+// loses 0.4 dB at 192 kHz and 5 dB at 768 kHz).
 struct BiquadCoefficients {
-  float b0, b1, b2, a1, a2;  // already divided by a0
+  double b0, b1, b2, a1, a2;  // already divided by a0
 };
 
 // Band 1 is a low shelf, band 10 a high shelf, the others are bells.

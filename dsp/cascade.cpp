@@ -7,8 +7,8 @@ namespace dsp {
 void CascadeState::clear() {
   for (int c = 0; c < 2; ++c) {
     for (int j = 0; j <= kBandCount; ++j) {
-      prev1[c][j] = 0.0f;
-      prev2[c][j] = 0.0f;
+      prev1[c][j] = 0.0;
+      prev2[c][j] = 0.0;
     }
   }
 }
@@ -16,11 +16,11 @@ void CascadeState::clear() {
 bool CascadeState::isFinite() const {
   // A product with zero is zero for every finite value and NaN otherwise, so
   // one sum tells, without overflowing on large finite histories.
-  float probe = 0.0f;
+  double probe = 0.0;
   for (int c = 0; c < 2; ++c) {
-    for (int j = 0; j <= kBandCount; ++j) probe += prev1[c][j] * 0.0f + prev2[c][j] * 0.0f;
+    for (int j = 0; j <= kBandCount; ++j) probe += prev1[c][j] * 0.0 + prev2[c][j] * 0.0;
   }
-  return probe == 0.0f;
+  return probe == 0.0;
 }
 
 namespace {

@@ -11,10 +11,13 @@ constexpr float kInputOffset = 1e-12f;  // keeps silent histories out of the sub
 constexpr float kGlideRate = 24.0f;     // per second: a time constant of 1/24 s
 
 // Histories of both channels. Index j is the cascade's input for j = 0 and band
-// j's output otherwise, which is also band j+1's input.
+// j's output otherwise, which is also band j+1's input. They are doubles: a
+// low band at a high rate resonates near z = 1, where each section feeds its
+// rounding back many thousand times, and single-precision histories put such
+// a band a decibel or more off its design.
 struct CascadeState {
-  float prev1[2][kBandCount + 1];
-  float prev2[2][kBandCount + 1];
+  double prev1[2][kBandCount + 1];
+  double prev2[2][kBandCount + 1];
 
   void clear();
   bool isFinite() const;

@@ -12,37 +12,41 @@
 
 namespace {
 
-// Four (left, right) pairs per vector, three vectors: bands 1 4 7 10, 2 5 8 -
-// and 3 6 9 -, two slots of padding that nothing reads.
+// Two (left, right) pairs of doubles per vector, five vectors: bands 1 6, 2 7,
+// 3 8, 4 9 and 5 10, no padding.
 struct Avx2 {
+  using Lane = __m256d;
   using Vec = __m256;
+  static constexpr int kLanes = 4;
+  static constexpr int kVecs = 5;
+  static constexpr int kLastVec = 4;
   static constexpr int kFloats = 8;
-  static constexpr int kVecs = 3;
-  static constexpr int kLastVec = 0;
 
-  static Vec load(const float* p) { return _mm256_load_ps(p); }
+  static Lane laneLoad(const double* p) { return _mm256_load_pd(p); }
+  static void laneStore(double* p, Lane v) { _mm256_store_pd(p, v); }
+  static Lane laneSet1(double x) { return _mm256_set1_pd(x); }
+  static Lane laneAdd(Lane a, Lane b) { return _mm256_add_pd(a, b); }
+  static Lane laneMul(Lane a, Lane b) { return _mm256_mul_pd(a, b); }
+  static Lane laneCmpLe(Lane a, Lane b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+  static Lane laneCmpLt(Lane a, Lane b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+  static Lane laneBoth(Lane a, Lane b) { return _mm256_and_pd(a, b); }
+  static Lane laneSelect(Lane mask, Lane a, Lane b) { return _mm256_blendv_pd(b, a, mask); }
+
+  // [input, p0] from [p0, p1], a pair being one 128-bit half.
+  static Lane shiftIn(Lane last, const float* pair) {
+    const __m128 in = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)));
+    return _mm256_permute2f128_pd(_mm256_castpd128_pd256(_mm_cvtps_pd(in)), last, 0x20);
+  }
+  static void storeLastPair(float* dst, Lane v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(_mm256_extractf128_pd(v, 1)));
+  }
+
   static Vec loadu(const float* p) { return _mm256_loadu_ps(p); }
-  static void store(float* p, Vec v) { _mm256_store_ps(p, v); }
   static void storeu(float* p, Vec v) { _mm256_storeu_ps(p, v); }
   static Vec set1(float x) { return _mm256_set1_ps(x); }
   static Vec add(Vec a, Vec b) { return _mm256_add_ps(a, b); }
   static Vec mul(Vec a, Vec b) { return _mm256_mul_ps(a, b); }
   static Vec abs(Vec a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
-  static Vec cmpLe(Vec a, Vec b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
-  static Vec cmpLt(Vec a, Vec b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
-  static Vec both(Vec a, Vec b) { return _mm256_and_ps(a, b); }
-  static Vec select(Vec mask, Vec a, Vec b) { return _mm256_blendv_ps(b, a, mask); }
-
-  // [input, p0, p1, p2] from [p0, p1, p2, p3], a pair being one 64-bit lane.
-  static Vec shiftIn(Vec last, const float* pair) {
-    const __m256d rotated =
-        _mm256_permute4x64_pd(_mm256_castps_pd(last), _MM_SHUFFLE(2, 1, 0, 3));
-    const __m256i in = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)));
-    return _mm256_castpd_ps(_mm256_blend_pd(rotated, _mm256_castsi256_pd(in), 0x1));
-  }
-  static void storeLastPair(float* dst, Vec v) {
-    _mm_storeh_pi(reinterpret_cast<__m64*>(dst), _mm256_extractf128_ps(v, 1));
-  }
   static void interleave(Vec l, Vec r, float* dst) {
     const Vec lo = _mm256_unpacklo_ps(l, r);  // pairs 0 1 | 4 5
     const Vec hi = _mm256_unpackhi_ps(l, r);  // pairs 2 3 | 6 7

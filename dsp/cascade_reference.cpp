@@ -16,13 +16,13 @@ void runCascadeReference(const CoefficientTable& t, CascadeState& s, GainState& 
   const float target = gain.gainTarget;
 
   for (int n = first; n < first + count; ++n) {
-    float x[2] = {inL[n] + kInputOffset, inR[n] + kInputOffset};
+    double x[2] = {inL[n] + kInputOffset, inR[n] + kInputOffset};
     for (int k = 1; k <= kBandCount; ++k) {
       for (int c = 0; c < 2; ++c) {
-        float* p1 = s.prev1[c];
-        float* p2 = s.prev2[c];
-        const float y = t.b0[k] * x[c] + t.b1[k] * p1[k - 1] + t.b2[k] * p2[k - 1] -
-                        t.a1[k] * p1[k] - t.a2[k] * p2[k];
+        double* p1 = s.prev1[c];
+        double* p2 = s.prev2[c];
+        const double y = t.b0[k] * x[c] + t.b1[k] * p1[k - 1] + t.b2[k] * p2[k - 1] -
+                         t.a1[k] * p1[k] - t.a2[k] * p2[k];
         p2[k - 1] = p1[k - 1];
         p1[k - 1] = x[c];
         x[c] = y;
@@ -32,14 +32,15 @@ void runCascadeReference(const CoefficientTable& t, CascadeState& s, GainState& 
       s.prev2[c][kBandCount] = s.prev1[c][kBandCount];
       s.prev1[c][kBandCount] = x[c];
     }
+    const float y[2] = {static_cast<float>(x[0]), static_cast<float>(x[1])};
     currentGain = currentGain + (target - currentGain) * invSampleRate * kGlideRate;
-    meter.updatePeak((std::fabs(x[0]) + std::fabs(x[1])) * currentGain * 0.5f);
+    meter.updatePeak((std::fabs(y[0]) + std::fabs(y[1])) * currentGain * 0.5f);
     if (replacing) {
-      outL[n] = x[0] * currentGain;
-      outR[n] = x[1] * currentGain;
+      outL[n] = y[0] * currentGain;
+      outR[n] = y[1] * currentGain;
     } else {
-      outL[n] += x[0] * currentGain;
-      outR[n] += x[1] * currentGain;
+      outL[n] += y[0] * currentGain;
+      outR[n] += y[1] * currentGain;
     }
   }
   gain.currentGain = currentGain;

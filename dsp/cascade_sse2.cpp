@@ -6,35 +6,41 @@
 
 namespace {
 
-// Two (left, right) pairs per vector, five vectors: bands 1 6, 2 7, 3 8, 4 9
-// and 5 10, no padding.
+// One (left, right) pair of doubles per vector, ten vectors, one per band.
 struct Sse2 {
+  using Lane = __m128d;
   using Vec = __m128;
+  static constexpr int kLanes = 2;
+  static constexpr int kVecs = 10;
+  static constexpr int kLastVec = 9;
   static constexpr int kFloats = 4;
-  static constexpr int kVecs = 5;
-  static constexpr int kLastVec = 4;
 
-  static Vec load(const float* p) { return _mm_load_ps(p); }
+  static Lane laneLoad(const double* p) { return _mm_load_pd(p); }
+  static void laneStore(double* p, Lane v) { _mm_store_pd(p, v); }
+  static Lane laneSet1(double x) { return _mm_set1_pd(x); }
+  static Lane laneAdd(Lane a, Lane b) { return _mm_add_pd(a, b); }
+  static Lane laneMul(Lane a, Lane b) { return _mm_mul_pd(a, b); }
+  static Lane laneCmpLe(Lane a, Lane b) { return _mm_cmple_pd(a, b); }
+  static Lane laneCmpLt(Lane a, Lane b) { return _mm_cmplt_pd(a, b); }
+  static Lane laneBoth(Lane a, Lane b) { return _mm_and_pd(a, b); }
+  static Lane laneSelect(Lane mask, Lane a, Lane b) {
+    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+  }
+
+  // Band 1 has the first vector to itself, so its input replaces it whole.
+  static Lane shiftIn(Lane, const float* pair) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair))));
+  }
+  static void storeLastPair(float* dst, Lane v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(v));
+  }
+
   static Vec loadu(const float* p) { return _mm_loadu_ps(p); }
-  static void store(float* p, Vec v) { _mm_store_ps(p, v); }
   static void storeu(float* p, Vec v) { _mm_storeu_ps(p, v); }
   static Vec set1(float x) { return _mm_set1_ps(x); }
   static Vec add(Vec a, Vec b) { return _mm_add_ps(a, b); }
   static Vec mul(Vec a, Vec b) { return _mm_mul_ps(a, b); }
   static Vec abs(Vec a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
-  static Vec cmpLe(Vec a, Vec b) { return _mm_cmple_ps(a, b); }
-  static Vec cmpLt(Vec a, Vec b) { return _mm_cmplt_ps(a, b); }
-  static Vec both(Vec a, Vec b) { return _mm_and_ps(a, b); }
-  static Vec select(Vec mask, Vec a, Vec b) {
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-  }
-
-  // [input, p0] from [p0, p1].
-  static Vec shiftIn(Vec last, const float* pair) {
-    const Vec in = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)));
-    return _mm_movelh_ps(in, last);
-  }
-  static void storeLastPair(float* dst, Vec v) { _mm_storeh_pi(reinterpret_cast<__m64*>(dst), v); }
   static void interleave(Vec l, Vec r, float* dst) {
     _mm_store_ps(dst, _mm_unpacklo_ps(l, r));
     _mm_store_ps(dst + 4, _mm_unpackhi_ps(l, r));

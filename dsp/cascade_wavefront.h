@@ -23,24 +23,28 @@ constexpr int kShortStretch = 12;
 
 template <class T>
 struct Kernel {
+  // The cascade runs on vectors of doubles (Lane); staging, gain and meter on
+  // vectors of floats (Vec).
+  using Lane = typename T::Lane;
   using Vec = typename T::Vec;
   static constexpr int kVecs = T::kVecs;
+  static constexpr int kLanes = T::kLanes;
   static constexpr int kFloats = T::kFloats;
-  static constexpr int kPairs = kFloats / 2;
+  static constexpr int kPairs = kLanes / 2;
   static_assert(kVecs * kPairs >= kBandCount, "every band needs a slot");
   static_assert((kBandCount - 1) % kVecs == T::kLastVec && (kBandCount - 1) / kVecs == kPairs - 1,
                 "the traits store band 10 from where the layout puts it");
 
   struct Lanes {
-    Vec b0[kVecs], b1[kVecs], b2[kVecs], na1[kVecs], na2[kVecs];
-    Vec bandIndex[kVecs];  // k - 1 of each slot, for the ramps
+    Lane b0[kVecs], b1[kVecs], b2[kVecs], na1[kVecs], na2[kVecs];
+    Lane bandIndex[kVecs];  // k - 1 of each slot, for the ramps
   };
   // A band's input history is its predecessor's output history one step
   // behind, so only the first vector, whose inputs are moved across lanes,
   // keeps one of its own; y3 is the output before y2.
   struct History {
-    Vec in1, in2;
-    Vec y1[kVecs], y2[kVecs], y3[kVecs];
+    Lane in1, in2;
+    Lane y1[kVecs], y2[kVecs], y3[kVecs];
   };
 
   static int low(int a, int b) { return a < b ? a : b; }
@@ -50,77 +54,76 @@ struct Kernel {
   // The one expression every form of this instruction set evaluates, vector
   // or scalar, so that where a stretch is split never changes a bit. Each
   // input product meets its feedback product first: for a flat band on a
-  // steady input they cancel exactly, as in the plain form, and over noise
-  // this order rounds no worse than the plain one. The newest values, x and
-  // y1, enter last, which keeps the chain from one step to the next short.
-  static Vec section(Vec b0, Vec b1, Vec b2, Vec na1, Vec na2, Vec x, Vec x1, Vec x2, Vec y1,
-                     Vec y2) {
-    const Vec older = T::add(T::mul(b2, x2), T::mul(na2, y2));
-    const Vec newer = T::add(T::mul(b1, x1), T::mul(na1, y1));
-    return T::add(T::add(older, newer), T::mul(b0, x));
+  // steady input they cancel exactly. The newest values, x and y1, enter
+  // last, which keeps the chain from one step to the next short.
+  static Lane section(Lane b0, Lane b1, Lane b2, Lane na1, Lane na2, Lane x, Lane x1, Lane x2,
+                      Lane y1, Lane y2) {
+    const Lane older = T::laneAdd(T::laneMul(b2, x2), T::laneMul(na2, y2));
+    const Lane newer = T::laneAdd(T::laneMul(b1, x1), T::laneMul(na1, y1));
+    return T::laneAdd(T::laneAdd(older, newer), T::laneMul(b0, x));
   }
-  static float sectionScalar(float b0, float b1, float b2, float na1, float na2, float x, float x1,
-                             float x2, float y1, float y2) {
-    const float older = b2 * x2 + na2 * y2;
-    const float newer = b1 * x1 + na1 * y1;
+  static double sectionScalar(double b0, double b1, double b2, double na1, double na2, double x,
+                              double x1, double x2, double y1, double y2) {
+    const double older = b2 * x2 + na2 * y2;
+    const double newer = b1 * x1 + na1 * y1;
     return (older + newer) + b0 * x;
   }
 
   static void prepare(const CoefficientTable& t, Lanes& lanes) {
-    alignas(64) float f[6][kVecs][kFloats];
+    alignas(64) double f[6][kVecs][kLanes];
     for (int v = 0; v < kVecs; ++v) {
       for (int i = 0; i < kPairs; ++i) {
         const int k = bandOf(v, i);
         const bool used = k <= kBandCount;
         for (int c = 0; c < 2; ++c) {
           const int lane = 2 * i + c;
-          f[0][v][lane] = used ? t.b0[k] : 0.0f;
-          f[1][v][lane] = used ? t.b1[k] : 0.0f;
-          f[2][v][lane] = used ? t.b2[k] : 0.0f;
-          f[3][v][lane] = used ? -t.a1[k] : 0.0f;
-          f[4][v][lane] = used ? -t.a2[k] : 0.0f;
-          f[5][v][lane] = static_cast<float>(k - 1);
+          f[0][v][lane] = used ? t.b0[k] : 0.0;
+          f[1][v][lane] = used ? t.b1[k] : 0.0;
+          f[2][v][lane] = used ? t.b2[k] : 0.0;
+          f[3][v][lane] = used ? -t.a1[k] : 0.0;
+          f[4][v][lane] = used ? -t.a2[k] : 0.0;
+          f[5][v][lane] = static_cast<double>(k - 1);
         }
       }
-      lanes.b0[v] = T::load(f[0][v]);
-      lanes.b1[v] = T::load(f[1][v]);
-      lanes.b2[v] = T::load(f[2][v]);
-      lanes.na1[v] = T::load(f[3][v]);
-      lanes.na2[v] = T::load(f[4][v]);
-      lanes.bandIndex[v] = T::load(f[5][v]);
+      lanes.b0[v] = T::laneLoad(f[0][v]);
+      lanes.b1[v] = T::laneLoad(f[1][v]);
+      lanes.b2[v] = T::laneLoad(f[2][v]);
+      lanes.na1[v] = T::laneLoad(f[3][v]);
+      lanes.na2[v] = T::laneLoad(f[4][v]);
+      lanes.bandIndex[v] = T::laneLoad(f[5][v]);
     }
   }
 
   static void loadHistory(const CascadeState& s, History& h) {
-    alignas(64) float f[4][kVecs][kFloats];
+    alignas(64) double f[4][kVecs][kLanes];
     for (int v = 0; v < kVecs; ++v) {
       for (int i = 0; i < kPairs; ++i) {
         const int k = bandOf(v, i);
         const bool used = k <= kBandCount;
         for (int c = 0; c < 2; ++c) {
           const int lane = 2 * i + c;
-          f[0][v][lane] = used ? s.prev1[c][k - 1] : 0.0f;
-          f[1][v][lane] = used ? s.prev2[c][k - 1] : 0.0f;
-          f[2][v][lane] = used ? s.prev1[c][k] : 0.0f;
-          f[3][v][lane] = used ? s.prev2[c][k] : 0.0f;
+          f[0][v][lane] = used ? s.prev1[c][k - 1] : 0.0;
+          f[1][v][lane] = used ? s.prev2[c][k - 1] : 0.0;
+          f[2][v][lane] = used ? s.prev1[c][k] : 0.0;
+          f[3][v][lane] = used ? s.prev2[c][k] : 0.0;
         }
       }
-      h.y1[v] = T::load(f[2][v]);
-      h.y2[v] = T::load(f[3][v]);
+      h.y1[v] = T::laneLoad(f[2][v]);
+      h.y2[v] = T::laneLoad(f[3][v]);
       // Read only once this band has stepped, by then it holds the old y2.
-      h.y3[v] = T::set1(0.0f);
+      h.y3[v] = T::laneSet1(0.0);
     }
-    h.in1 = T::load(f[0][0]);
-    h.in2 = T::load(f[1][0]);
+    h.in1 = T::laneLoad(f[0][0]);
+    h.in2 = T::laneLoad(f[1][0]);
   }
 
   static void storeHistory(const History& h, CascadeState& s) {
-    alignas(64) float f[4][kVecs][kFloats];
-    T::store(f[0][0], h.in1);
-    T::store(f[1][0], h.in2);
+    alignas(64) double f[4][kVecs][kLanes];
+    T::laneStore(f[0][0], h.in1);
+    T::laneStore(f[1][0], h.in2);
     for (int v = 0; v < kVecs; ++v) {
-      T::store(f[2][v], h.y1[v]);
-      T::store(f[3][v], h.y2[v]);
+      T::laneStore(f[2][v], h.y1[v]);
+      T::laneStore(f[3][v], h.y2[v]);
     }
     for (int c = 0; c < 2; ++c) {
       s.prev1[c][0] = f[0][0][c];
@@ -139,29 +142,29 @@ struct Kernel {
   // One step of every band; `active` masks the bands that take it (all in
   // the steady part, where Masked is false).
   template <bool Masked>
-  static void step(const Lanes& l, History& h, const float* in, float* out, const Vec* active) {
-    Vec y[kVecs];
-    const Vec x0 = T::shiftIn(h.y1[kVecs - 1], in);
+  static void step(const Lanes& l, History& h, const float* in, float* out, const Lane* active) {
+    Lane y[kVecs];
+    const Lane x0 = T::shiftIn(h.y1[kVecs - 1], in);
     y[0] = section(l.b0[0], l.b1[0], l.b2[0], l.na1[0], l.na2[0], x0, h.in1, h.in2, h.y1[0],
                    h.y2[0]);
-#pragma GCC unroll 8
+#pragma GCC unroll 10
     for (int v = 1; v < kVecs; ++v) {
       y[v] = section(l.b0[v], l.b1[v], l.b2[v], l.na1[v], l.na2[v], h.y1[v - 1], h.y2[v - 1],
                      h.y3[v - 1], h.y1[v], h.y2[v]);
     }
     if (Masked) {
-      h.in2 = T::select(active[0], h.in1, h.in2);
-      h.in1 = T::select(active[0], x0, h.in1);
+      h.in2 = T::laneSelect(active[0], h.in1, h.in2);
+      h.in1 = T::laneSelect(active[0], x0, h.in1);
     } else {
       h.in2 = h.in1;
       h.in1 = x0;
     }
-#pragma GCC unroll 8
+#pragma GCC unroll 10
     for (int v = 0; v < kVecs; ++v) {
       if (Masked) {
-        h.y3[v] = T::select(active[v], h.y2[v], h.y3[v]);
-        h.y2[v] = T::select(active[v], h.y1[v], h.y2[v]);
-        h.y1[v] = T::select(active[v], y[v], h.y1[v]);
+        h.y3[v] = T::laneSelect(active[v], h.y2[v], h.y3[v]);
+        h.y2[v] = T::laneSelect(active[v], h.y1[v], h.y2[v]);
+        h.y1[v] = T::laneSelect(active[v], y[v], h.y1[v]);
       } else {
         h.y3[v] = h.y2[v];
         h.y2[v] = h.y1[v];
@@ -184,11 +187,12 @@ struct Kernel {
   static void ramp(const Lanes& l, History& h, const float* in, float* out, int from, int to,
                    int step0, int count) {
     for (int t = from; t < to; ++t) {
-      const Vec newest = T::set1(static_cast<float>(step0 + t));
-      const Vec oldest = T::set1(static_cast<float>(step0 + t - count));
-      Vec active[kVecs];
+      const Lane newest = T::laneSet1(static_cast<double>(step0 + t));
+      const Lane oldest = T::laneSet1(static_cast<double>(step0 + t - count));
+      Lane active[kVecs];
       for (int v = 0; v < kVecs; ++v) {
-        active[v] = T::both(T::cmpLe(l.bandIndex[v], newest), T::cmpLt(oldest, l.bandIndex[v]));
+        active[v] = T::laneBoth(T::laneCmpLe(l.bandIndex[v], newest),
+                                T::laneCmpLt(oldest, l.bandIndex[v]));
       }
       step<true>(l, h, in + 2 * t, out + 2 * t, active);
     }
@@ -290,19 +294,19 @@ struct Kernel {
     for (int n = first; n < first + count; ++n) {
       float y[2];
       for (int c = 0; c < 2; ++c) {
-        float* p1 = s.prev1[c];
-        float* p2 = s.prev2[c];
-        float x = buffers.inputs[c][n] + kInputOffset;
+        double* p1 = s.prev1[c];
+        double* p2 = s.prev2[c];
+        double x = buffers.inputs[c][n] + kInputOffset;
         for (int k = 1; k <= kBandCount; ++k) {
-          const float out = sectionScalar(t.b0[k], t.b1[k], t.b2[k], -t.a1[k], -t.a2[k], x,
-                                          p1[k - 1], p2[k - 1], p1[k], p2[k]);
+          const double out = sectionScalar(t.b0[k], t.b1[k], t.b2[k], -t.a1[k], -t.a2[k], x,
+                                           p1[k - 1], p2[k - 1], p1[k], p2[k]);
           p2[k - 1] = p1[k - 1];
           p1[k - 1] = x;
           x = out;
         }
         p2[kBandCount] = p1[kBandCount];
         p1[kBandCount] = x;
-        y[c] = x;
+        y[c] = static_cast<float>(x);
       }
       g = g + (target - g) * t.invSampleRate * kGlideRate;
       emitOne(y[0], y[1], g, peak, buffers.outputs[0] + n, buffers.outputs[1] + n, replacing);

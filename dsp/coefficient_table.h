@@ -7,11 +7,11 @@
 namespace dsp {
 
 struct CoefficientTable {
-  float b0[kBandCount + 1];
-  float b1[kBandCount + 1];
-  float b2[kBandCount + 1];
-  float a1[kBandCount + 1];
-  float a2[kBandCount + 1];
+  double b0[kBandCount + 1];
+  double b1[kBandCount + 1];
+  double b2[kBandCount + 1];
+  double a1[kBandCount + 1];
+  double a2[kBandCount + 1];
   float invSampleRate;
 
   BiquadCoefficients band(int k) const { return {b0[k], b1[k], b2[k], a1[k], a2[k]}; }
@@ -33,7 +33,7 @@ struct BandValues {
 
 inline void designTable(const BandValues& values, float sampleRate, CoefficientTable& table) {
   table.invSampleRate = 1.0f / sampleRate;
-  table.b0[0] = table.b1[0] = table.b2[0] = table.a1[0] = table.a2[0] = 0.0f;
+  table.b0[0] = table.b1[0] = table.b2[0] = table.a1[0] = table.a2[0] = 0.0;
   for (int k = 1; k <= kBandCount; ++k) {
     table.setBand(k, designBandFromParameters(k, values.gain[k], values.width[k],
                                               values.frequency[k], sampleRate));

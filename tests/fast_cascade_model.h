@@ -1,7 +1,7 @@
-// The cascade in double precision, with the same float coefficients, glide
-// and meter as the plug-in: what the single-precision forms are measured
-// against. The low bands amplify rounding, so a form is judged by its error
-// relative to the plain reference's, not against a fixed tolerance.
+// The cascade in extended precision, with the same coefficients, glide and
+// meter as the plug-in: what the double-precision forms are measured against.
+// The low bands amplify rounding, so a form is judged by its error relative
+// to the plain reference's, not against a fixed tolerance.
 #pragma once
 
 #include <cmath>
@@ -12,8 +12,8 @@
 namespace fast_cascade_model {
 
 struct DoubleCascade {
-  double p1[2][dsp::kBandCount + 1] = {};
-  double p2[2][dsp::kBandCount + 1] = {};
+  long double p1[2][dsp::kBandCount + 1] = {};
+  long double p2[2][dsp::kBandCount + 1] = {};
   double gain = 1.0;
   double peak = 0.0;
 
@@ -21,14 +21,13 @@ struct DoubleCascade {
 
   // One frame; `out` receives the output before it is written or added.
   void frame(const dsp::CoefficientTable& t, float gainTarget, float inL, float inR, double out[2]) {
-    double x[2] = {static_cast<double>(inL) + static_cast<double>(dsp::kInputOffset),
-                   static_cast<double>(inR) + static_cast<double>(dsp::kInputOffset)};
+    long double x[2] = {static_cast<long double>(inL + dsp::kInputOffset),
+                        static_cast<long double>(inR + dsp::kInputOffset)};
     for (int c = 0; c < 2; ++c) {
       for (int k = 1; k <= dsp::kBandCount; ++k) {
-        const double y = t.b0[k] * x[c] + static_cast<double>(t.b1[k]) * p1[c][k - 1] +
-                         static_cast<double>(t.b2[k]) * p2[c][k - 1] -
-                         static_cast<double>(t.a1[k]) * p1[c][k] -
-                         static_cast<double>(t.a2[k]) * p2[c][k];
+        using L = long double;
+        const L y = L(t.b0[k]) * x[c] + L(t.b1[k]) * p1[c][k - 1] + L(t.b2[k]) * p2[c][k - 1] -
+                    L(t.a1[k]) * p1[c][k] - L(t.a2[k]) * p2[c][k];
         p2[c][k - 1] = p1[c][k - 1];
         p1[c][k - 1] = x[c];
         x[c] = y;
@@ -37,9 +36,10 @@ struct DoubleCascade {
       p1[c][dsp::kBandCount] = x[c];
     }
     gain += (gainTarget - gain) * static_cast<double>(t.invSampleRate) * static_cast<double>(dsp::kGlideRate);
-    peak = std::fmax(peak * static_cast<double>(0.9999f), (std::fabs(x[0]) + std::fabs(x[1])) * gain * 0.5);
-    out[0] = x[0] * gain;
-    out[1] = x[1] * gain;
+    const double y[2] = {static_cast<double>(x[0]), static_cast<double>(x[1])};
+    peak = std::fmax(peak * static_cast<double>(0.9999f), (std::fabs(y[0]) + std::fabs(y[1])) * gain * 0.5);
+    out[0] = y[0] * gain;
+    out[1] = y[1] * gain;
   }
 };
 

@@ -121,8 +121,8 @@ Errors largestError(const KernelRun& run, const dsp::CoefficientTable& table, co
   Errors errors{worst, 0.0};
   for (int c = 0; c < 2; ++c) {
     for (int j = 0; j <= dsp::kBandCount; ++j) {
-      errors.history = std::fmax(errors.history, std::fabs(run.state.prev1[c][j] - model.p1[c][j]));
-      errors.history = std::fmax(errors.history, std::fabs(run.state.prev2[c][j] - model.p2[c][j]));
+      errors.history = std::fmax(errors.history, static_cast<double>(std::fabs(run.state.prev1[c][j] - model.p1[c][j])));
+      errors.history = std::fmax(errors.history, static_cast<double>(std::fabs(run.state.prev2[c][j] - model.p2[c][j])));
     }
   }
   return errors;

@@ -40,10 +40,10 @@ TEST(Processing, DefaultsPassTheSignalThrough) {
   const StereoBuffer in = noise(4096);
   const StereoBuffer out = render(*plugin, in, 512);
   for (std::size_t i = 0; i < in.size(); ++i) {
-    // Ten single-precision sections whose rounding the low bands' poles near
-    // z = 1 amplify: about -75 dB below full scale at 44.1 kHz.
-    ASSERT_NEAR(out.left[i], in.left[i] + 1e-12f, 5e-4f) << i;
-    ASSERT_NEAR(out.right[i], in.right[i] + 1e-12f, 5e-4f) << i;
+    // A flat band's input and feedback products cancel exactly, so nothing
+    // is left for the low bands' poles near z = 1 to amplify.
+    ASSERT_EQ(out.left[i], in.left[i] + 1e-12f) << i;
+    ASSERT_EQ(out.right[i], in.right[i] + 1e-12f) << i;
   }
 }
 

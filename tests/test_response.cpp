@@ -45,6 +45,23 @@ TEST(Response, EachBellReachesItsGainAtItsCentre) {
   }
 }
 
+// The lowest, narrowest bell at the rates of high-resolution sessions, where
+// its poles sit closest to z = 1.
+TEST(Response, ANarrowLowBellKeepsItsGainAtHighRates) {
+  for (double rate : {96000.0, 192000.0, 384000.0, 768000.0}) {
+    for (float gain : {0.8f, 0.2f}) {
+      auto plugin = loadVeltris();
+      ASSERT_TRUE(plugin);
+      plugin->setSampleRate(static_cast<float>(rate));
+      plugin->setParameter(3, gain);
+      plugin->setParameter(4, 1.0f);  // Q 6.5
+      plugin->setParameter(5, 0.0f);  // 32 Hz
+      plugin->resume();
+      EXPECT_NEAR(measuredGainDb(*plugin, 32.0, rate), (gain - 0.5) * 40.0, 0.1) << "at " << rate;
+    }
+  }
+}
+
 TEST(Response, ShelvesGiveHalfTheirGainAtTheCorner) {
   struct Case {
     int band;
