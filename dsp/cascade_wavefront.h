@@ -54,19 +54,20 @@ struct Kernel {
   // The one expression every form of this instruction set evaluates, vector
   // or scalar, so that where a stretch is split never changes a bit. Each
   // input product meets its feedback product first: for a flat band on a
-  // steady input they cancel exactly. The newest values, x and y1, enter
-  // last, which keeps the chain from one step to the next short.
+  // steady input they cancel exactly. The newest values, x and y1, each pass
+  // through one multiply and two adds, which keeps the chain from one step
+  // to the next short.
   static Lane section(Lane b0, Lane b1, Lane b2, Lane na1, Lane na2, Lane x, Lane x1, Lane x2,
                       Lane y1, Lane y2) {
     const Lane older = T::laneAdd(T::laneMul(b2, x2), T::laneMul(na2, y2));
     const Lane newer = T::laneAdd(T::laneMul(b1, x1), T::laneMul(na1, y1));
-    return T::laneAdd(T::laneAdd(older, newer), T::laneMul(b0, x));
+    return T::laneAdd(T::laneAdd(older, T::laneMul(b0, x)), newer);
   }
   static double sectionScalar(double b0, double b1, double b2, double na1, double na2, double x,
                               double x1, double x2, double y1, double y2) {
     const double older = b2 * x2 + na2 * y2;
     const double newer = b1 * x1 + na1 * y1;
-    return (older + newer) + b0 * x;
+    return (older + b0 * x) + newer;
   }
 
   static void prepare(const CoefficientTable& t, Lanes& lanes) {
