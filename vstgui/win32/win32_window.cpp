@@ -21,7 +21,7 @@ bool acquireClass() {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpfnWndProc = &Win32Window::windowProc;
     windowClass.hInstance = static_cast<HINSTANCE>(moduleInstance);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = kClassName;
@@ -73,16 +73,11 @@ std::unique_ptr<Win32Window> Win32Window::create(HWND parent, long width, long h
   frameWindow->height = height;
   HWND window = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                                 static_cast<int>(width), static_cast<int>(height), parent, nullptr,
-                                static_cast<HINSTANCE>(moduleInstance), nullptr);
+                                static_cast<HINSTANCE>(moduleInstance), frameWindow.get());
   if (window == nullptr) {
     releaseClass();
     return nullptr;
   }
-  frameWindow->window = window;
-  frameWindow->alive = true;
-  // The class answers with the default procedure until the window knows its object.
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frameWindow.get()));
-  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::windowProc));
   return frameWindow;
 }
 
@@ -95,6 +90,14 @@ Win32Window::~Win32Window() {
 }
 
 LRESULT CALLBACK Win32Window::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    // The first message: the window learns its object, and the object its window.
+    auto* self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->window = window;
+    self->alive = true;
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
   auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   return self->handle(message, wParam, lParam);
@@ -155,7 +158,7 @@ void Win32Window::pressed(const Press& press) {
 
 void Win32Window::dispatchEvents(WindowEventHandler& eventHandler) {
   handler = &eventHandler;
-  // Hosts pump their thread's messages; a host that only idles still gets its window served.
+  // Hosts pump their thread's messages; this serves the window also for a host that only idles.
   MSG message;
   while (alive && PeekMessageW(&message, window, 0, 0, PM_REMOVE) != FALSE) {
     TranslateMessage(&message);
@@ -196,14 +199,11 @@ CPoint Win32Window::mouseLocation() {
 
 void Win32Window::waitForInput(int milliseconds) {
   MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(milliseconds), QS_ALLINPUT);
-  // A modal loop keeps the thread's windows going, the host's among them, as a message loop would.
+  // Only this window's messages: the host's could close the editor, and with
+  // it the control whose loop is running. The host does its own work in
+  // audioMasterIdle, which the loop's idle sends.
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-    if (message.message == WM_QUIT) {
-      // The host's own loop must still see it.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
+  while (alive && PeekMessageW(&message, window, 0, 0, PM_REMOVE) != FALSE) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -26,6 +26,9 @@ class Win32Window : public PlatformWindow {
 
   HWND handle() const { return window; }
 
+  // The window class's procedure, for the class registration.
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
  private:
   struct Press {
     CPoint where;
@@ -33,7 +36,6 @@ class Win32Window : public PlatformWindow {
   };
 
   Win32Window() = default;
-  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   void paint();
   void pressed(const Press& press);
