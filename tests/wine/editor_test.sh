@@ -36,7 +36,6 @@ start_gui() {
   wait_for find_window || { cat gui.err; fail "no editor window appeared"; }
   eval "$(xdotool getwindowgeometry --shell "$window")"
   [ "$WIDTH" = 255 ] && [ "$HEIGHT" = 30 ] || fail "the window is ${WIDTH}x$HEIGHT, not the editor's 255x30"
-  sleep 1  # a few idles: the strip is drawn
 }
 stop_gui() {
   kill "$gui" 2>/dev/null || true
@@ -44,18 +43,24 @@ stop_gui() {
   gui=""
 }
 strip() { import -window root -crop "255x30+$X+$Y" +repage "$1"; }
+# The strip in $1 once it is drawn as on Linux outside the controls (the first idles draw it).
+drawn_strip() {
+  strip "$1"
+  convert "$1" rgb:"$1.rgb"
+  python3 "$here/strip_check.py" "$1.rgb" linux.rgb >"$1.check" 2>&1
+}
+
+"$linux_tool" screenshot --plugin "$linux_plugin" -o linux.png
+convert linux.png -background black -flatten rgb:linux.rgb
 
 # A reference drawn by the same GDI code with the value set from the host.
 start_gui --set Gain1=0.75
-strip reference.png
+wait_for drawn_strip reference.png || { cat reference.png.check; fail "the strip is not drawn as on Linux"; }
 stop_gui
 
 start_gui
-strip before.png
-"$linux_tool" screenshot --plugin "$linux_plugin" -o linux.png
-convert before.png rgb:before.rgb
-convert linux.png -background black -flatten rgb:linux.rgb
-python3 "$here/strip_check.py" before.rgb linux.rgb || fail "the strip is not drawn as on Linux"
+wait_for drawn_strip before.png || { cat before.png.check; fail "the strip is not drawn as on Linux"; }
+cat before.png.check
 
 # The selector opens a pop-up menu, a window of its own; the fourth row is band 4.
 before=$(top_level_windows)
@@ -84,11 +89,7 @@ done
 sleep 0.3
 xdotool mouseup 1
 wait_for heard 'end-edit 9' || fail "the drag did not end"
-sleep 0.5
-strip after.png
-stop_gui
 tr -d '\r' <events.txt
-
 heard 'begin-edit 44' || fail "the band choice was not bracketed as an edit of 44"
 drag=$(tr -d '\r' <events.txt | sed -n '/^begin-edit 9$/,$p')
 [ -n "$drag" ] || fail "no begin-edit 9"
@@ -99,11 +100,17 @@ echo "$automations" | awk '$2 != 9 { exit 1 }' || fail "the drag automated anoth
 echo "$automations" | awk 'NR > 1 && $3 < last { exit 1 } { last = $3 }' || fail "the automated values did not rise"
 [ "$(echo "$automations" | tail -n 1 | awk '{print $3}')" = "0.750000" ] || fail "the drag did not end at 0.75"
 
-# The gain box now reads as band 1's does at 0.75 ("10.0 dB"), and the selector shows 4.
-convert after.png -crop 54x18+32+6 +repage box.png
+# The gain box reads as band 1's does at 0.75 ("10.0 dB") once the next idle has drawn it.
+gain_box_as_reference() {
+  strip after.png
+  convert after.png -crop 54x18+32+6 +repage box.png
+  differing=$(compare -metric AE box.png reference-box.png null: 2>&1 || true)
+  [ "$differing" = 0 ]
+}
 convert reference.png -crop 54x18+32+6 +repage reference-box.png
-differing=$(compare -metric AE box.png reference-box.png null: 2>&1 || true)
-[ "$differing" = 0 ] || fail "the gain box differs from the reference in $differing pixels"
+wait_for gain_box_as_reference || fail "the gain box differs from the reference in $differing pixels"
+stop_gui
+# The selector no longer shows band 1.
 convert before.png -crop 22x22+6+4 +repage selector-before.png
 convert after.png -crop 22x22+6+4 +repage selector-after.png
 differing=$(compare -metric AE selector-before.png selector-after.png null: 2>&1 || true)
