@@ -1,5 +1,7 @@
-// A bitmap loaded from the module's numbered resources: a Windows bitmap or a
-// PNG, decoded once into 32-bit pixels (0xAARRGGBB) that drawing shares.
+// A bitmap from the module's numbered resources, kept as 32-bit pixels
+// (0xAARRGGBB) and in the form the platform draws with. On Linux it is decoded
+// from the embedded table (a Windows bitmap or a PNG); on Windows it is loaded
+// from the module's resource section.
 #pragma once
 
 #include <cstdint>

@@ -54,9 +54,9 @@ void CFrame::redraw(bool everything) {
   if (image == nullptr) return;
   everything = everything || everythingDirty || dirty;
   bool anyDrawn = everything;
-  NativeDrawContext cr = beginImageDrawing(image);
+  NativeDrawContext drawing = beginImageDrawing(image);
   {
-    CDrawContext context(cr, window ? static_cast<PointerSource*>(window.get()) : testPointer);
+    CDrawContext context(drawing, window ? static_cast<PointerSource*>(window.get()) : testPointer);
     if (everything) {
       draw(&context);
     } else {
@@ -71,7 +71,7 @@ void CFrame::redraw(bool everything) {
       }
     }
   }
-  endImageDrawing(cr);
+  endImageDrawing(drawing);
   everythingDirty = false;
   if (anyDrawn) present();
 }
@@ -116,15 +116,15 @@ void CFrame::mouseDown(const CPoint& where, long buttons, PointerSource* pointer
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
     CView* view = *it;
     if (!view->getMouseEnabled() || !view->getViewSize().pointInside(where)) continue;
-    NativeDrawContext cr = beginImageDrawing(image);
+    NativeDrawContext drawing = beginImageDrawing(image);
     {
-      CDrawContext context(cr, pointer);
+      CDrawContext context(drawing, pointer);
       CPoint at = where;
       ++modalDepth;
       view->mouse(&context, at, buttons);
       --modalDepth;
     }
-    endImageDrawing(cr);
+    endImageDrawing(drawing);
     break;
   }
   redraw();

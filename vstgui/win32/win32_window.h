@@ -24,8 +24,6 @@ class Win32Window : public PlatformWindow {
   CPoint mouseLocation() override;
   void waitForInput(int milliseconds) override;
 
-  HWND handle() const { return window; }
-
   // The window class's procedure, for the class registration.
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -36,7 +34,7 @@ class Win32Window : public PlatformWindow {
   };
 
   Win32Window() = default;
-  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void paint();
   void pressed(const Press& press);
 
