@@ -4,7 +4,8 @@
 command -v wine >/dev/null 2>&1 || { echo "wine is not installed; skipping"; exit 77; }
 export WINEPREFIX=$1
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# winemenubuilder would write menu entries and file types into $HOME.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win32
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
