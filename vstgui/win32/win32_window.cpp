@@ -183,7 +183,7 @@ void Win32Window::present(NativeImage image) {
 
 long Win32Window::mouseButtons() {
   long buttons = modifierButtons();
-  // With swapped buttons the physical left button reports as VK_RBUTTON.
+  // GetAsyncKeyState reports the physical buttons; with swapped buttons the primary one is the right.
   const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
   if (down(swapped ? VK_RBUTTON : VK_LBUTTON)) buttons |= 1;
   if (down(VK_MBUTTON)) buttons |= 2;
