@@ -5,6 +5,7 @@ Usage: compare_wav.py A.wav B.wav [TOLERANCE]
 Passes when both hold the same number of frames and channels and no sample
 differs by more than TOLERANCE (default 1e-5) times the larger peak.
 """
+import math
 import struct
 import sys
 
@@ -50,8 +51,8 @@ def main():
     worst, where = 0.0, 0
     for i, (x, y) in enumerate(zip(a, b)):
         d = abs(x - y)
-        if d > worst:
-            worst, where = d, i
+        if not d <= worst:  # NaN differs from everything, itself included
+            worst, where = (math.inf if math.isnan(d) else d), i
     relative = worst / peak
     print(f"{len(a) // ca} frames, peak {peak:.6f}, largest difference {worst:.3g} "
           f"({relative:.3g} of peak) at frame {where // ca} channel {where % ca}")
