@@ -1,9 +1,13 @@
-// The classic entry name, which hosts look for when VSTPluginMain is missing.
-// C++ reserves `main` for a program's own, so the symbol is named at the
-// assembler level.
+// The classic entry name, which hosts look for when VSTPluginMain is missing,
+// and the only one on Windows. C++ reserves `main` for a program's own, so the
+// symbol is named at the assembler level, with the prefix the platform puts
+// before C names (an underscore on 32-bit Windows, none on Linux).
 #include "core/entry.h"
 
+#define VELTRIS_STRINGIFY_EXPANDED(x) #x
+#define VELTRIS_STRINGIFY(x) VELTRIS_STRINGIFY_EXPANDED(x)
+
 extern "C" __attribute__((visibility("default"))) vst2::AEffect* classicEntry(vst2::HostCallback host)
-    __asm__("main");
+    __asm__(VELTRIS_STRINGIFY(__USER_LABEL_PREFIX__) "main");
 
 vst2::AEffect* classicEntry(vst2::HostCallback host) { return createEffect(host); }

@@ -1,28 +1,10 @@
 // The library's outward face: the entry point that a host looks up.
 #include "core/entry.h"
 
-#include <dlfcn.h>
-
-#include <mutex>
 #include <new>
 
 #include "core/eq_effect_with_editor.h"
-#include "vstgui/module.h"
-
-void* moduleInstance = nullptr;
-
-namespace {
-
-void recordModuleInstance() {
-  // The address of any function of this library finds the module it was loaded from.
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&recordModuleInstance), &info) != 0) moduleInstance = info.dli_fbase;
-  });
-}
-
-}  // namespace
+#include "core/module_handle.h"
 
 vst2::AEffect* createEffect(vst2::HostCallback host) {
   recordModuleInstance();

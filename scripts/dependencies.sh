@@ -2,6 +2,10 @@
 # installed, installing them when run as root and saying what to run otherwise.
 
 veltris_build_packages="cmake g++ make pkg-config binutils libsndfile1-dev libcli11-dev libcairo2-dev libxcb1-dev libxcb-composite0-dev libfontconfig-dev libfftw3-dev fonts-dejavu-core"
+# The cross compiler for the 32-bit Windows DLL, and wine to run its tests
+# (32-bit wine needs the i386 architecture; veltris_require_packages adds it).
+veltris_windows_packages="g++-mingw-w64-i686 binutils-mingw-w64-i686"
+veltris_wine_packages="wine wine32:i386"
 veltris_test_packages="googletest libgtest-dev ardour xvfb xdotool x11-utils imagemagick python3"
 
 veltris_missing_packages() {
@@ -21,6 +25,10 @@ veltris_require_packages() {
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing:$missing"
     export DEBIAN_FRONTEND=noninteractive
+    case " $missing " in
+      *:i386*)
+        dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 ;;
+    esac
     apt-get update -qq
     # Without recommends: Ardour would bring jackd2, whose question stops an unattended install.
     # shellcheck disable=SC2086

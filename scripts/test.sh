@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a plain build with the real-host tests, then the
-# suite under AddressSanitizer with UndefinedBehaviorSanitizer, and under
-# ThreadSanitizer.
+# Builds and runs every test: a plain build with the real-host tests and the
+# 32-bit Windows DLL under wine, then the suite under AddressSanitizer with
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/dependencies.sh
 # shellcheck disable=SC2086
-veltris_require_packages $veltris_build_packages $veltris_test_packages
+veltris_require_packages $veltris_build_packages $veltris_test_packages $veltris_windows_packages \
+  $veltris_wine_packages
 
 jobs=$(nproc)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
@@ -22,7 +23,8 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 600
 }
 
-run_suite build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo
+./scripts/build-windows.sh build-win32
+run_suite build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_WINDOWS_BUILD="$PWD/build-win32"
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELTRIS_SANITIZE=address,undefined
 run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_SANITIZE=thread
 echo "All test suites passed."

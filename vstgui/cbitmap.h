@@ -1,12 +1,13 @@
-// A bitmap loaded from the module's numbered resources: a Windows bitmap or a
-// PNG, decoded once into 32-bit pixels (0xAARRGGBB) that drawing shares.
+// A bitmap from the module's numbered resources, kept as 32-bit pixels
+// (0xAARRGGBB) and in the form the platform draws with. On Linux it is decoded
+// from the embedded table (a Windows bitmap or a PNG); on Windows it is loaded
+// from the module's resource section.
 #pragma once
-
-#include <cairo.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "native_drawing.h"
 #include "vstgui/creferencecounter.h"
 #include "vstgui/geometry.h"
 
@@ -32,15 +33,15 @@ class CBitmap : public CReferenceCounter {
   ~CBitmap() override;
 
  private:
-  void paint(CDrawContext* context, cairo_surface_t* surface, const CRect& rect, const CPoint& offset);
-  cairo_surface_t* opaqueSurface();
-  cairo_surface_t* keyedSurface();
+  void paint(CDrawContext* context, NativeBitmap surface, const CRect& rect, const CPoint& offset);
+  NativeBitmap opaqueSurface();
+  NativeBitmap keyedSurface();
 
   long resourceID;
   long width = 0;
   long height = 0;
   std::vector<std::uint32_t> pixels;
   std::vector<std::uint32_t> keyedPixels;
-  cairo_surface_t* opaque = nullptr;
-  cairo_surface_t* keyed = nullptr;
+  NativeBitmap opaque = nullptr;
+  NativeBitmap keyed = nullptr;
 };

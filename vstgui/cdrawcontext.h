@@ -1,9 +1,8 @@
-// Drawing for views, over a cairo context whatever the target: a window or an
-// image in memory.
+// Drawing for views, over the platform's drawing context whatever the target:
+// a window or an image in memory.
 #pragma once
 
-#include <cairo.h>
-
+#include "native_drawing.h"
 #include "vstgui/geometry.h"
 #include "vstgui/pointer_source.h"
 
@@ -26,7 +25,7 @@ class CDrawContext {
  public:
   // Neither argument is owned. Without a pointer source the mouse reads as
   // released at (0, 0).
-  CDrawContext(cairo_t* cairo, PointerSource* pointer);
+  CDrawContext(NativeDrawContext native, PointerSource* pointer);
   CDrawContext(const CDrawContext&) = delete;
   CDrawContext& operator=(const CDrawContext&) = delete;
 
@@ -57,12 +56,14 @@ class CDrawContext {
                   long align = kCenterText);
   double getStringWidth(const char* text);
 
-  cairo_t* getCairo() const { return cairo; }
+  NativeDrawContext getNative() const { return native; }
 
  private:
+  // The pixel size of a font number; unknown numbers get the normal font's.
+  static long fontPixelSize(long fontID);
   void setSource(const CColor& color);
 
-  cairo_t* cairo;
+  NativeDrawContext native;
   PointerSource* pointer;
   CColor fillColor = kWhiteCColor;
   CColor frameColor = kBlackCColor;

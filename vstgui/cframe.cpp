@@ -10,8 +10,8 @@ CFrame::CFrame(const CRect& frameSize, void* systemWindow, AEffGUIEditor* owner)
     : CView(frameSize), editor(owner) {
   const long width = frameSize.width() > 0 ? frameSize.width() : 1;
   const long height = frameSize.height() > 0 ? frameSize.height() : 1;
-  image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
-  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) valid = false;
+  image = createFrameImage(width, height);
+  if (image == nullptr) valid = false;
   if (systemWindow != nullptr && valid) {
     window = createPlatformWindow(systemWindow, width, height);
     if (window == nullptr) valid = false;
@@ -23,7 +23,7 @@ CFrame::~CFrame() {
   for (CView* view : views) delete view;
   views.clear();
   window.reset();
-  if (image != nullptr) cairo_surface_destroy(image);
+  destroyFrameImage(image);
 }
 
 bool CFrame::addView(CView* view) {
@@ -54,9 +54,9 @@ void CFrame::redraw(bool everything) {
   if (image == nullptr) return;
   everything = everything || everythingDirty || dirty;
   bool anyDrawn = everything;
-  cairo_t* cr = cairo_create(image);
+  NativeDrawContext drawing = beginImageDrawing(image);
   {
-    CDrawContext context(cr, window ? static_cast<PointerSource*>(window.get()) : testPointer);
+    CDrawContext context(drawing, window ? static_cast<PointerSource*>(window.get()) : testPointer);
     if (everything) {
       draw(&context);
     } else {
@@ -71,13 +71,13 @@ void CFrame::redraw(bool everything) {
       }
     }
   }
-  cairo_destroy(cr);
+  endImageDrawing(drawing);
   everythingDirty = false;
   if (anyDrawn) present();
 }
 
 void CFrame::present() {
-  cairo_surface_flush(image);
+  flushFrameImage(image);
   if (window != nullptr && window->isAlive()) window->present(image);
 }
 
@@ -116,15 +116,15 @@ void CFrame::mouseDown(const CPoint& where, long buttons, PointerSource* pointer
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
     CView* view = *it;
     if (!view->getMouseEnabled() || !view->getViewSize().pointInside(where)) continue;
-    cairo_t* cr = cairo_create(image);
+    NativeDrawContext drawing = beginImageDrawing(image);
     {
-      CDrawContext context(cr, pointer);
+      CDrawContext context(drawing, pointer);
       CPoint at = where;
       ++modalDepth;
       view->mouse(&context, at, buttons);
       --modalDepth;
     }
-    cairo_destroy(cr);
+    endImageDrawing(drawing);
     break;
   }
   redraw();
@@ -137,5 +137,5 @@ int CFrame::popupList(const PopupRequest& request) {
 
 bool CFrame::writePng(const char* path) {
   redraw();
-  return image != nullptr && cairo_surface_write_to_png(image, path) == CAIRO_STATUS_SUCCESS;
+  return image != nullptr && writeFrameImagePng(image, path);
 }

@@ -2,12 +2,11 @@
 // memory that is copied to the platform window, if the frame has one.
 #pragma once
 
-#include <cairo.h>
-
 #include <memory>
 #include <vector>
 
 #include "vstgui/cview.h"
+#include "vstgui/frame_image.h"
 #include "vstgui/platform_window.h"
 
 class AEffGUIEditor;
@@ -54,7 +53,7 @@ class CFrame : public CView, private WindowEventHandler {
   void setPopupChooser(int (*chooser)(const PopupRequest&)) { testPopupChooser = chooser; }
 
   // The frame's pixels (owned by the frame), up to date after redraw().
-  cairo_surface_t* getImage() const { return image; }
+  NativeImage getImage() const { return image; }
   bool writePng(const char* path);
 
  private:
@@ -66,7 +65,7 @@ class CFrame : public CView, private WindowEventHandler {
   std::unique_ptr<PlatformWindow> window;
   std::vector<CView*> views;
   CView* focusView = nullptr;
-  cairo_surface_t* image = nullptr;
+  NativeImage image = nullptr;
   PointerSource* testPointer = nullptr;
   int (*testPopupChooser)(const PopupRequest&) = nullptr;
   int modalDepth = 0;

@@ -3,13 +3,12 @@
 // thread that opened it.
 #pragma once
 
-#include <cairo.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "native_drawing.h"
 #include "vstgui/pointer_source.h"
 
 class WindowEventHandler {
@@ -35,7 +34,7 @@ class PlatformWindow : public PointerSource {
   // Hands the pending input to the handler without waiting.
   virtual void dispatchEvents(WindowEventHandler& handler) = 0;
   // Shows the frame's pixels.
-  virtual void present(cairo_surface_t* image) = 0;
+  virtual void present(NativeImage image) = 0;
   // Runs a pop-up list until the user chooses (the entry's index) or cancels (-1).
   virtual int popupList(const PopupRequest& request) = 0;
 };

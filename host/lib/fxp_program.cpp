@@ -51,7 +51,7 @@ vst2::int32 signedOf(std::uint32_t bits) {
   return value;
 }
 
-std::string count(std::size_t n, const char* unit) {
+std::string count(std::uint64_t n, const char* unit) {
   return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
 }
 

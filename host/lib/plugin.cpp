@@ -1,6 +1,5 @@
 #include "host/lib/plugin.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 #include <cstring>
 #include <set>
 #include <utility>
+
+#include "host/lib/library_loader.h"
 
 namespace vsthost {
 namespace {
@@ -39,7 +40,7 @@ private:
 
 vst2::EntryProc findEntry(void* library) {
   for (const char* name : {"VSTPluginMain", "main"}) {
-    if (void* symbol = dlsym(library, name)) {
+    if (void* symbol = librarySymbol(library, name)) {
       vst2::EntryProc entry = nullptr;
       // Object-to-function pointer conversion: memcpy keeps it well defined.
       static_assert(sizeof(entry) == sizeof(symbol), "function and data pointers differ in size");
@@ -73,14 +74,10 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error
     return nullptr;
   }
   kind = LoadFailure::notAPlugin;
-  // Without a slash dlopen searches the library path instead of opening the
-  // file that was just checked.
-  const std::string openPath = path.find('/') == std::string::npos ? "./" + path : path;
-  dlerror();
-  void* library = dlopen(openPath.c_str(), RTLD_LOCAL | RTLD_NOW);
+  std::string why;
+  void* library = openLibrary(path, why);
   if (!library) {
-    const char* why = dlerror();
-    error = "cannot load plug-in " + path + ": " + (why ? why : "unknown dlopen error");
+    error = "cannot load plug-in " + path + ": " + why;
     return nullptr;
   }
   std::unique_ptr<Plugin> plugin(new Plugin(library, path, config));
@@ -129,7 +126,7 @@ Plugin::~Plugin() {
     std::lock_guard<std::mutex> lock(gLiveMutex);
     gLive.erase(this);
   }
-  if (library_) dlclose(library_);
+  if (library_) closeLibrary(library_);
 }
 
 vst2::AEffect* Plugin::effect() const { return effect_; }

@@ -56,7 +56,7 @@ cairo_surface_t* CBitmap::keyedSurface() {
 void CBitmap::paint(CDrawContext* context, cairo_surface_t* surface, const CRect& rect,
                     const CPoint& offset) {
   if (context == nullptr || surface == nullptr) return;
-  cairo_t* cr = context->getCairo();
+  cairo_t* cr = context->getNative();
   cairo_save(cr);
   cairo_rectangle(cr, static_cast<double>(rect.left), static_cast<double>(rect.top),
                   static_cast<double>(rect.width()), static_cast<double>(rect.height()));

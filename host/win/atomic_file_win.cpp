@@ -1,0 +1,78 @@
+// AtomicFile on Windows: the C runtime's descriptors, _commit for the flush and
+// MoveFileEx for a rename that may replace the destination.
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "host/lib/atomic_file.h"
+
+namespace vsthost {
+
+AtomicFile::AtomicFile(const std::string& destination) : destination_(destination) {
+  static std::atomic<unsigned> counter{0};
+  const std::size_t slash = destination.find_last_of("/\\");
+  const std::string dir = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? destination : destination.substr(slash + 1);
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    path_ = dir + "." + base + ".tmp-" + std::to_string(_getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    fd_ = _open(path_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  created_ = fd_ >= 0;
+  if (!created_) error_ = std::strerror(errno);
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) _close(fd_);
+  if (created_ && !committed_) _unlink(path_.c_str());
+}
+
+bool AtomicFile::commit(std::string& error) {
+  if (fd_ < 0) {
+    error = "cannot create a file beside " + destination_ + ": " + error_;
+    return false;
+  }
+  if (_commit(fd_) != 0) {
+    error = "cannot flush " + path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  const int closed = _close(fd_);
+  fd_ = -1;
+  if (closed != 0) {
+    error = "cannot close " + path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  if (MoveFileExA(path_.c_str(), destination_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    error = "cannot replace " + destination_ + " (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+  AtomicFile file(path);
+  if (file.fd() < 0) {
+    error = "cannot create a file beside " + path + ": " + file.openError();
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+    const int wrote = _write(file.fd(), bytes.data() + done, chunk);
+    if (wrote <= 0) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  return file.commit(error);
+}
+
+}  // namespace vsthost

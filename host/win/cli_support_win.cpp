@@ -1,0 +1,60 @@
+// The tool's shared helpers on Windows: the plug-in beside the executable,
+// and file identity by volume and file index.
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "host/cli/cli_support.h"
+
+namespace veltris_cli {
+
+int fail(const std::string& message, int code) {
+  std::string line = message;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::cerr << "veltris: " << line << '\n';
+  return code;
+}
+
+std::string defaultPluginPath() {
+  char self[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) {
+    const std::string exe(self, length);
+    const std::size_t slash = exe.find_last_of("/\\");
+    if (slash != std::string::npos) return exe.substr(0, slash + 1) + "veltris.dll";
+  }
+  return "veltris.dll";
+}
+
+namespace {
+
+bool identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  return known;
+}
+
+}  // namespace
+
+bool sameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  if (!identify(a, first) || !identify(b, second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+std::string dbfs(float peak) {
+  if (!(peak > 0.f)) return "-inf dBFS";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f dBFS", 20.0 * std::log10(static_cast<double>(peak)));
+  return text;
+}
+
+}  // namespace veltris_cli

@@ -1,0 +1,15 @@
+# Sourced by the wine tests: a wine prefix of the test's own (given as the
+# first argument), quiet, without the installers for .NET and the HTML engine,
+# made on first use. Exits 77 (skipped) when wine is missing.
+command -v wine >/dev/null 2>&1 || { echo "wine is not installed; skipping"; exit 77; }
+export WINEPREFIX=$1
+export WINEDEBUG=-all
+# winemenubuilder would write menu entries and file types into $HOME.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEARCH=win32
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  wineboot --init >/dev/null 2>&1 || { echo "wineboot could not make $WINEPREFIX"; exit 1; }
+fi
+# The prefix's server goes with the test, so the next test does not wait on it.
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
