@@ -89,9 +89,12 @@ EOF
 if command -v "$ARDOUR_LUA" >/dev/null 2>&1; then
     ensure_cache_newer "$cache"
     echo "== Ardour's plug-in list"
-    timeout -k 5 120 "$ARDOUR_LUA" "$HERE/list_lxvst.lua" >"$SANDBOX/list.log" 2>&1 </dev/null
+    # Ardour's diagnostics go to their own file: written to the same one,
+    # libxml's unbuffered messages can land in the middle of a listed line.
+    timeout -k 5 120 "$ARDOUR_LUA" "$HERE/list_lxvst.lua" >"$SANDBOX/list.log" 2>"$SANDBOX/list.err" </dev/null
     lrc=$?
-    grep -v '^\[ERROR\]: Ignored format' "$SANDBOX/list.log"
+    cat "$SANDBOX/list.log"
+    grep -v '^\[ERROR\]: Ignored format' "$SANDBOX/list.err" >&2 || true
     grep -q '^LIST-DONE' "$SANDBOX/list.log" || mismatch "ardour7-lua did not finish listing plug-ins (status $lrc)"
     want_id=${VELTRIS_EXPECT_ID:-1798787703}
     line=$(awk -F'\t' -v id="$want_id" -v path="$PLUGIN_COPY" \
