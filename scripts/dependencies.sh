@@ -3,6 +3,10 @@
 
 veltris_build_packages="cmake g++ make pkg-config binutils libsndfile1-dev libcli11-dev libcairo2-dev libxcb1-dev libxcb-composite0-dev libfontconfig-dev libfftw3-dev fonts-dejavu-core"
 veltris_test_packages="googletest libgtest-dev ardour xvfb xdotool x11-utils imagemagick python3"
+# The libFuzzer targets build with clang only; its fuzzer runtime is a recommendation of clang's.
+veltris_fuzz_packages="clang libclang-rt-dev"
+# Other VST 2 equalisers: the validator is tried on them, the benchmark times them.
+veltris_peer_packages="lsp-plugins-vst zam-plugins dpf-plugins-vst"
 
 veltris_missing_packages() {
   local missing="" package
