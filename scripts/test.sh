@@ -43,7 +43,7 @@ stage() {
 stage "plain suite" run_suite build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo
 stage "AddressSanitizer + UBSan suite" run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELTRIS_SANITIZE=address,undefined,float-cast-overflow
 stage "ThreadSanitizer suite" run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_SANITIZE=thread
-stage "veltris validate" ./scripts/validate-matrix.sh build-tests build-tsan
+stage "veltris validate" ./scripts/validate-matrix.sh build-tests build-asan build-tsan
 stage "fuzzing" ./scripts/fuzz.sh 300
 
 if [ "${#failed[@]}" -gt 0 ]; then

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # `veltris validate` in CI: in full on the plain build of Veltris, in --quick on
 # the peer plug-ins Debian ships (a check of the validator itself), and the
-# families that fit under ThreadSanitizer. Needs the builds scripts/test.sh
-# makes: PLAIN (build-tests) and TSAN (build-tsan). Reports and logs stay in
-# each build's validate/ folder.
+# families that fit under AddressSanitizer + UBSan and ThreadSanitizer. Needs
+# the builds scripts/test.sh makes: PLAIN (build-tests), ASAN (build-asan) and
+# TSAN (build-tsan). Reports and logs stay in each build's validate/ folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 plain=${1:-build-tests}
-tsan=${2:-build-tsan}
+asan=${2:-build-asan}
+tsan=${3:-build-tsan}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 with_x=tests/x11/with_xvfb.sh
 count_line='^[0-9]+ passed, [0-9]+ failed(, [0-9]+ skipped)?$'
 failures=0
 
-for build in "$plain" "$tsan"; do
+for build in "$plain" "$asan" "$tsan"; do
   if [ ! -x "$build/veltris" ] || [ ! -f "$build/veltris.so" ]; then
     echo "validate-matrix: $build has no veltris and veltris.so; run scripts/test.sh" >&2
     exit 2
@@ -72,16 +75,21 @@ for peer in "${peers[@]}"; do
   fi
 done
 
-# Realtime is left out under ThreadSanitizer: its probe has to be preloaded
-# ahead of everything and the sanitizer insists on being first itself, and
-# the block timings would measure the instrumentation, not the plug-in.
-for family in Lifecycle Audio Parameters State Editor; do
-  echo "--- ThreadSanitizer: veltris validate --quick --only $family"
-  if ! validate "$tsan/validate/$family.log" 900 \
-    "$tsan/veltris" validate "$tsan/veltris.so" --quick --only "$family" --junit "$tsan/validate/$family.xml"; then
-    echo "validate-matrix: $family fails under ThreadSanitizer"
-    failures=$((failures + 1))
-  fi
+# Realtime is left out under the sanitizers: its probe has to be preloaded
+# ahead of everything and a sanitizer insists on being first itself, and the
+# block timings would measure the instrumentation, not the plug-in. A
+# sanitizer's report fails the test it comes from.
+for sanitized in "AddressSanitizer + UBSan:$asan" "ThreadSanitizer:$tsan"; do
+  label=${sanitized%%:*}
+  build=${sanitized##*:}
+  for family in Lifecycle Audio Parameters State Editor; do
+    echo "--- $label: veltris validate --quick --only $family"
+    if ! validate "$build/validate/$family.log" 900 \
+      "$build/veltris" validate "$build/veltris.so" --quick --only "$family" --junit "$build/validate/$family.xml"; then
+      echo "validate-matrix: $family fails under $label"
+      failures=$((failures + 1))
+    fi
+  done
 done
 
 if [ "$failures" -gt 0 ]; then
