@@ -38,6 +38,7 @@ class EqEffect : public AudioEffectX {
   void getParameterName(vst2::int32 index, char* text) override;
   void suspend() override;
   void resume() override;
+  void setSampleRate(float rate) override;
   bool getProgramNameIndexed(vst2::int32 category, vst2::int32 index, char* text) override;
   vst2::int32 getPlugCategory() override { return vst2::kCategoryEffect; }
   bool getEffectName(char* name) override;

@@ -81,6 +81,14 @@ void EqEffect::processBlock(float** inputs, float** outputs, vst2::int32 sampleF
 
 void EqEffect::suspend() { setParameter(eq::kMeterIndex, 0.0f); }
 
+// The output gain moves kGlideRate / rate of the way to its target each
+// sample; at fewer than kGlideRate samples a second that step overshoots, and
+// below half of it the glide grows without bound into infinities. Such rates
+// are refused like the other unusable ones: the last valid rate stays.
+void EqEffect::setSampleRate(float rate) {
+  if (rate >= dsp::kGlideRate) AudioEffectX::setSampleRate(rate);
+}
+
 void EqEffect::resume() {
   sampleCounter = 0;
   histories.clear();

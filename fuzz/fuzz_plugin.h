@@ -2,6 +2,9 @@
 // in VELTRIS_FUZZ_PLUGIN (or the one the build names), opened and resumed.
 #pragma once
 
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,11 +14,18 @@
 namespace fuzzing {
 
 inline std::unique_ptr<vsthost::Plugin> loadFuzzedPlugin() {
-  const char* path = std::getenv("VELTRIS_FUZZ_PLUGIN");
+  const char* given = std::getenv("VELTRIS_FUZZ_PLUGIN");
+  const std::string path = given && *given ? given : VELTRIS_FUZZ_DEFAULT_PLUGIN;
+  // libFuzzer keeps reading the coverage counters of every library it has
+  // seen; an instrumented plug-in unloaded between inputs would leave it
+  // reading unmapped memory. Held here, every later load is the same library.
+  static void* const held =
+      ::dlopen((path.find('/') == std::string::npos ? "./" + path : path).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  (void)held;
   std::string error;
   vsthost::HostConfig config;
   config.recordCalls = false;
-  auto plugin = vsthost::Plugin::load(path && *path ? path : VELTRIS_FUZZ_DEFAULT_PLUGIN, error, config);
+  auto plugin = vsthost::Plugin::load(path, error, config);
   if (!plugin) {
     std::fprintf(stderr, "fuzz: %s\n", error.c_str());
     std::exit(1);

@@ -7,6 +7,10 @@ veltris_build_packages="cmake g++ make pkg-config binutils libsndfile1-dev libcl
 veltris_windows_packages="g++-mingw-w64-i686 binutils-mingw-w64-i686"
 veltris_wine_packages="wine wine32:i386"
 veltris_test_packages="googletest libgtest-dev ardour xvfb xdotool x11-utils imagemagick python3"
+# The libFuzzer targets build with clang only; its fuzzer runtime is a recommendation of clang's.
+veltris_fuzz_packages="clang libclang-rt-dev"
+# Other VST 2 equalisers: the validator is tried on them, the benchmark times them.
+veltris_peer_packages="lsp-plugins-vst zam-plugins dpf-plugins-vst"
 
 veltris_missing_packages() {
   local missing="" package

@@ -43,6 +43,19 @@ TEST(HostSequences, AScannerThatAnswersNothingAndOnlySuspends) {
   plugin->close();
 }
 
+// Found by the dispatcher fuzzer: the modifiers of a key event came in as a
+// float that was converted to int whatever it held.
+TEST(HostSequences, KeyEventsTakeAnyModifierValue) {
+  auto plugin = loadVeltris();
+  ASSERT_TRUE(plugin);
+  plugin->open();
+  for (const float modifiers : {NAN, INFINITY, -INFINITY, 7.7e31f, -7.7e31f, 2147483648.f, 1.f}) {
+    EXPECT_EQ(plugin->dispatch(vst2::effEditKeyDown, 'a', 0, nullptr, modifiers), 0) << modifiers;
+    EXPECT_EQ(plugin->dispatch(vst2::effEditKeyUp, 'a', 0, nullptr, modifiers), 0) << modifiers;
+  }
+  plugin->close();
+}
+
 TEST(HostSequences, TheHostsFieldInTheDescriptorIsNeverWritten) {
   auto plugin = loadVeltris();
   ASSERT_TRUE(plugin);

@@ -169,7 +169,10 @@ TEST(Processing, UnusableSampleRatesKeepTheLastValidOne) {
   reference->setParameter(15, 1.0f);
   reference->resume();
   const StereoBuffer expected = render(*reference, noise(4000), 512);
-  for (float rate : {0.0f, -48000.0f, std::nanf(""), std::numeric_limits<float>::infinity(), 1e-40f, 0.5f}) {
+  // 2 and 23 Hz: the output gain's glide would overshoot there, and at 2 Hz
+  // grow into infinities.
+  for (float rate : {0.0f, -48000.0f, std::nanf(""), std::numeric_limits<float>::infinity(), 1e-40f, 0.5f, 2.0f,
+                     23.0f}) {
     auto plugin = resumedAt(32000.0f);
     plugin->setParameter(15, 1.0f);
     plugin->suspend();

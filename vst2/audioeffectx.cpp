@@ -3,6 +3,18 @@
 #include "vst2/aeffeditor.h"
 #include "vst2/guarded_text.h"
 
+#include <climits>
+
+namespace {
+
+// Hosts pass a key's modifiers as a float. One that no int can hold (NaN,
+// infinity, garbage) carries no modifiers: converting it would be undefined.
+int keyModifiers(float opt) {
+  return opt >= static_cast<float>(INT_MIN) && opt < static_cast<float>(INT_MAX) ? static_cast<int>(opt) : 0;
+}
+
+}  // namespace
+
 bool AudioEffectX::beginEdit(vst2::int32 index) {
   return callHost(vst2::audioMasterBeginEdit, index) != 0;
 }
@@ -52,9 +64,9 @@ vst2::intptr AudioEffectX::dispatcher(vst2::int32 opcode, vst2::int32 index, vst
     case effGetVstVersion:
       return getVstVersion();
     case effEditKeyDown:
-      return editor != nullptr ? editor->onKeyDown(index, static_cast<int>(value), static_cast<int>(opt)) : 0;
+      return editor != nullptr ? editor->onKeyDown(index, static_cast<int>(value), keyModifiers(opt)) : 0;
     case effEditKeyUp:
-      return editor != nullptr ? editor->onKeyUp(index, static_cast<int>(value), static_cast<int>(opt)) : 0;
+      return editor != nullptr ? editor->onKeyUp(index, static_cast<int>(value), keyModifiers(opt)) : 0;
     case effSetEditKnobMode:
       return editor != nullptr ? editor->setKnobMode(static_cast<int>(value)) : 0;
     default:

@@ -2,6 +2,7 @@
 // locks, sleeps, I/O), counted by a preloaded probe that first proves on a
 // canary that it sees such calls; and how even the block cost is.
 #include <dlfcn.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -115,34 +116,74 @@ void audioThread(TestContext& context) {
   if (total(c) > 0) context.fail("forbidden calls on the audio thread: " + countsText(c));
 }
 
+constexpr int kCostFrames = 64;
+
+// A thread that moves between processors starts blocks with cold caches at
+// random moments, which would be the scheduler's figure, not the plug-in's.
+bool pinToThisCpu() {
+  const int cpu = ::sched_getcpu();
+  if (cpu < 0) return false;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  return ::sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
+// One run: a fresh instance at the dearest setting (everything at the top of
+// its range), warmed up, then fed the same stream as every other run; each
+// block's time is folded into `fastest`, the lowest seen for that block.
+bool timeRun(TestContext& context, std::vector<double>& fastest, bool first, double& slowestSeen) {
+  auto plugin = startPlugin(context, 48000, kCostFrames);
+  if (!plugin) return false;
+  for (int i = 0; i < plugin->effect()->numParams; ++i) plugin->setParameter(i, 1.f);
+  Processor processor(*plugin, kCostFrames);
+  for (int b = 0; b < 2000; ++b) processor.run(InputClass::noise, kCostFrames);
+  using Clock = std::chrono::steady_clock;
+  for (double& best : fastest) {
+    generate(InputClass::noise, processor.in(), kCostFrames, processor.position(), processor.random());
+    const auto start = Clock::now();
+    plugin->processReplacing(processor.in().pointers(), processor.out().pointers(), kCostFrames);
+    const double time = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    best = first ? time : std::min(best, time);
+    slowestSeen = std::max(slowestSeen, time);
+    context.progress();
+  }
+  return true;
+}
+
+// A timer interrupt, a preemption or the hypervisor stops one block at a
+// moment of the clock's choosing, a different block in every run. A slow block
+// of the plug-in's own (a redesign, a buffer handed over, memory touched for
+// the first time) comes at the same point of the same stream in every run. So
+// each block counts with its fastest time over the runs, and runs are added
+// until the figure passes or five have been made.
 void blockCost(TestContext& context) {
   clearFlushToZero();
-  constexpr int kFrames = 64;
-  auto plugin = startPlugin(context, 48000, kFrames);
-  if (!plugin) return;
-  // Everything at the top of its range: the dearest setting.
-  for (int i = 0; i < plugin->effect()->numParams; ++i) plugin->setParameter(i, 1.f);
-  Processor processor(*plugin, kFrames);
-  for (int b = 0; b < 2000; ++b) processor.run(InputClass::noise, kFrames);
-  const long count = context.scaled(200000, 20000);
-  std::vector<double> times;
-  times.reserve(static_cast<std::size_t>(count));
-  using Clock = std::chrono::steady_clock;
-  for (long b = 0; b < count; ++b) {
-    generate(InputClass::noise, processor.in(), kFrames, processor.position(), processor.random());
-    const auto start = Clock::now();
-    plugin->processReplacing(processor.in().pointers(), processor.out().pointers(), kFrames);
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    if ((b & 1023) == 0) context.progress();
+  constexpr int kMaxRuns = 5;
+  constexpr double kLimit = 10;
+  const bool pinned = pinToThisCpu();
+  std::vector<double> fastest(static_cast<std::size_t>(context.scaled(200000, 20000)));
+  std::vector<double> sorted;
+  double p50 = 0, p999 = 0, worst = 0, slowestSeen = 0;
+  int runs = 0;
+  while (runs < kMaxRuns && (runs == 0 || worst > kLimit * p50)) {
+    if (!timeRun(context, fastest, runs == 0, slowestSeen)) return;
+    ++runs;
+    sorted = fastest;
+    std::sort(sorted.begin(), sorted.end());
+    p50 = sorted[sorted.size() / 2];
+    p999 = sorted[std::min(sorted.size() - 1, sorted.size() * 999 / 1000)];
+    worst = sorted.back();
   }
-  std::sort(times.begin(), times.end());
-  const double p50 = times[times.size() / 2];
-  const double p999 = times[std::min(times.size() - 1, times.size() * 999 / 1000)];
-  const double worst = times.back();
-  context.figure(std::to_string(count) + " blocks of 64 frames at 48 kHz, every parameter at 1: p50 " + formatDouble(p50) +
-                 " us, p99.9 " + formatDouble(p999) + " us, max " + formatDouble(worst) + " us (" +
-                 formatDouble(worst / p50) + "x the median, limit 10x)");
-  if (worst > 10 * p50) context.fail("the slowest block took " + formatDouble(worst / p50) + "x the median");
+  context.figure(std::to_string(fastest.size()) + " blocks of 64 frames at 48 kHz, every parameter at 1, each at its fastest of " +
+                 std::to_string(runs) + (runs == 1 ? " run" : " runs") + (pinned ? " on one CPU" : "") + ": p50 " +
+                 formatDouble(p50) + " us, p99.9 " + formatDouble(p999) + " us, max " + formatDouble(worst) + " us (" +
+                 formatDouble(worst / p50) + "x the median, limit 10x); slowest single block " +
+                 formatDouble(slowestSeen) + " us");
+  if (worst > kLimit * p50) {
+    context.fail("a block took " + formatDouble(worst / p50) + "x the median in each of " + std::to_string(runs) +
+                 " runs");
+  }
 }
 
 }  // namespace

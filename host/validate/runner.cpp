@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 
 namespace validate {
@@ -70,6 +71,15 @@ void installCrashHandlers(int channel) {
   }
   // A test writing to a parent that was killed must not die of SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
+}
+
+// ThreadSanitizer starts a thread of its own at a process's first
+// pthread_create, and a forked child is such a process. Started before the
+// test takes its baseline, it is not counted as a thread the plug-in left.
+void startRuntimeThreads() {
+#if defined(__SANITIZE_THREAD__)
+  std::thread([] {}).join();
+#endif
 }
 
 // A forked child holds the parent's whole heap, so a leak check here would
@@ -189,6 +199,7 @@ Outcome runInChild(const TestCase& test, const RunSettings& settings, unsigned s
     }
     if (test.preloadProbe && !settings.probeLibrary.empty()) execWithProbe(test, settings, seed, channel[1]);
     installCrashHandlers(channel[1]);
+    startRuntimeThreads();
     TestContext context(channel[1], settings.plugin, settings.quick, seed);
     test.body(context);
     ::_exit(finishChild(context));

@@ -1,5 +1,7 @@
 // A stereo plug-in whose fault is chosen by VALIDATE_FAULT at load time:
-// "crash" on the first block, "hang" in it, "nan" in its output, or none.
+// "crash" on the first block, "hang" in it, "nan" in its output, "spike"
+// (every 1000th block of an instance spins for 100 us), or none.
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +11,9 @@
 
 namespace {
 
-enum class Fault { none, crash, hang, nan };
+enum class Fault { none, crash, hang, nan, spike };
 Fault gFault = Fault::none;
+long gBlocks = 0;
 
 vst2::intptr dispatch(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32, vst2::intptr, void*, float) {
   if (opcode == vst2::effClose) delete effect;
@@ -23,6 +26,11 @@ void processReplacing(vst2::AEffect*, float** inputs, float** outputs, vst2::int
     *nowhere = 1;
   }
   while (gFault == Fault::hang) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (gFault == Fault::spike && ++gBlocks % 1000 == 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  }
   // Both inputs are read before either output is written: hosts may cross them.
   for (int i = 0; i < frames; ++i) {
     const float left = inputs[0][i], right = inputs[1][i];
@@ -42,7 +50,9 @@ extern "C" __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(v
            : std::strcmp(fault, "crash") == 0 ? Fault::crash
            : std::strcmp(fault, "hang") == 0  ? Fault::hang
            : std::strcmp(fault, "nan") == 0   ? Fault::nan
+           : std::strcmp(fault, "spike") == 0 ? Fault::spike
                                               : Fault::none;
+  gBlocks = 0;
   auto* effect = new vst2::AEffect();
   effect->magic = vst2::kEffectMagic;
   effect->dispatcher = dispatch;

@@ -44,6 +44,14 @@ TEST(ValidateRun, FaultsFailTheirTestsAndTheRunStillEnds) {
   }
 }
 
+// Repeated runs forgive the machine its interruptions, never the plug-in a
+// slow block that comes back at the same point of the stream.
+TEST(ValidateRun, ASlowBlockOfThePlugInsOwnFailsTheBlockCost) {
+  const RunResult run = validateWith("spike", "--quick --only realtime");
+  EXPECT_NE(run.output.find("FAIL  Realtime / per-block cost"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("in each of 5 runs"), std::string::npos) << run.output;
+}
+
 TEST(ValidateRun, ACrashIsNamedBySignal) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer takes the crash itself and exits instead of dying by the signal";
