@@ -3,10 +3,6 @@
 // editor.
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-#include <exception>
-#include <new>
-
 #include "host/cli/cli_support.h"
 #include "host/cli/commands.h"
 #include "host/cli/response_chart.h"
@@ -28,30 +24,9 @@ int main(int argc, char** argv) {
   addScreenshotCommand(app, commands);
   addValidateCommand(app, commands);
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
-    return fail(error.what(), kExitUsage);
-  }
-
   // Runs on every way out, after the command has dropped its plug-in.
   struct CacheRelease {
     ~CacheRelease() { releaseDrawingCaches(); }
   } release;
-  try {
-    for (const Command& command : commands) {
-      if (!command.app->parsed()) continue;
-      const int code = command.run();
-      if (std::fflush(stdout) != 0) return fail("cannot write to standard output", kExitInput);
-      return code;
-    }
-    return fail("no command given", kExitUsage);
-  } catch (const ToolError& error) {
-    return fail(error.what(), error.code());
-  } catch (const std::bad_alloc&) {
-    return fail("out of memory", kExitInput);
-  } catch (const std::exception& error) {
-    return fail(error.what(), kExitInput);
-  }
+  return parseAndRun(app, commands, argc, argv);
 }

@@ -2,10 +2,6 @@
 // needs: inspect, render (WAV) and gui.
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-#include <exception>
-#include <new>
-
 #include "host/cli/cli_support.h"
 #include "host/cli/commands.h"
 
@@ -20,25 +16,5 @@ int main(int argc, char** argv) {
   addInspectCommand(app, commands);
   addGuiCommand(app, commands);
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
-    return fail(error.what(), kExitUsage);
-  }
-  try {
-    for (const Command& command : commands) {
-      if (!command.app->parsed()) continue;
-      const int code = command.run();
-      if (std::fflush(stdout) != 0) return fail("cannot write to standard output", kExitInput);
-      return code;
-    }
-    return fail("no command given", kExitUsage);
-  } catch (const ToolError& error) {
-    return fail(error.what(), error.code());
-  } catch (const std::bad_alloc&) {
-    return fail("out of memory", kExitInput);
-  } catch (const std::exception& error) {
-    return fail(error.what(), kExitInput);
-  }
+  return parseAndRun(app, commands, argc, argv);
 }
