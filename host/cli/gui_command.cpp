@@ -38,24 +38,6 @@ struct GuiOptions {
   double seconds = 0;  // 0: until the window is closed
 };
 
-void printCall(const vsthost::HostCall& call) {
-  switch (call.opcode) {
-    case vst2::audioMasterAutomate:
-      std::printf("automate %d %f\n", call.index, static_cast<double>(call.opt));
-      break;
-    case vst2::audioMasterBeginEdit:
-      std::printf("begin-edit %d\n", call.index);
-      break;
-    case vst2::audioMasterEndEdit:
-      std::printf("end-edit %d\n", call.index);
-      break;
-    default:
-      return;
-  }
-  // A reader on a pipe (a test, a script) sees each edit as it happens.
-  std::fflush(stdout);
-}
-
 // Pink-ish noise whose level swells and fades every four seconds, so a
 // meter has something to show; paced to the clock like a sound card.
 class AudioThread {
@@ -133,7 +115,7 @@ int run(const GuiOptions& options) {
   X11Connection x;
   vsthost::HostConfig config;
   config.recordCalls = false;
-  config.listener = printCall;
+  config.listener = printEditCall;
   auto plugin = preparePlugin(options.setup, config);
   const std::string path = pluginPathOf(options.setup);
   const EditorSize size = editorSize(*plugin, path);

@@ -1,5 +1,7 @@
 #include "host/cli/plugin_session.h"
 
+#include <cstdio>
+
 #include <CLI/CLI.hpp>
 
 #include "host/cli/cli_support.h"
@@ -98,6 +100,23 @@ std::unique_ptr<vsthost::Plugin> preparePlugin(const PluginSetup& setup, vsthost
   auto plugin = loadPlugin(setup, config);
   applySettings(*plugin, setup);
   return plugin;
+}
+
+void printEditCall(const vsthost::HostCall& call) {
+  switch (call.opcode) {
+    case vst2::audioMasterAutomate:
+      std::printf("automate %d %f\n", call.index, static_cast<double>(call.opt));
+      break;
+    case vst2::audioMasterBeginEdit:
+      std::printf("begin-edit %d\n", call.index);
+      break;
+    case vst2::audioMasterEndEdit:
+      std::printf("end-edit %d\n", call.index);
+      break;
+    default:
+      return;
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace veltris_cli

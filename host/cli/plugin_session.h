@@ -47,4 +47,8 @@ std::unique_ptr<vsthost::Plugin> preparePlugin(const PluginSetup& setup, vsthost
 
 std::vector<std::string> parameterNames(vsthost::Plugin& plugin);
 
+// Prints the edits a plug-in reports (automation, begin and end of an edit)
+// one line each, flushed, so a reader on a pipe sees each as it happens.
+void printEditCall(const vsthost::HostCall& call);
+
 }  // namespace veltris_cli

@@ -28,23 +28,6 @@ struct GuiOptions {
   double seconds = 0;  // 0: until the window is closed
 };
 
-void printCall(const vsthost::HostCall& call) {
-  switch (call.opcode) {
-    case vst2::audioMasterAutomate:
-      std::printf("automate %d %f\n", call.index, static_cast<double>(call.opt));
-      break;
-    case vst2::audioMasterBeginEdit:
-      std::printf("begin-edit %d\n", call.index);
-      break;
-    case vst2::audioMasterEndEdit:
-      std::printf("end-edit %d\n", call.index);
-      break;
-    default:
-      return;
-  }
-  std::fflush(stdout);
-}
-
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && wParam == kIdleTimer) {
     auto* plugin = reinterpret_cast<vsthost::Plugin*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -61,7 +44,7 @@ LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 int run(const GuiOptions& options) {
   vsthost::HostConfig config;
   config.recordCalls = false;
-  config.listener = printCall;
+  config.listener = printEditCall;
   auto plugin = preparePlugin(options.setup, config);
   const std::string path = pluginPathOf(options.setup);
   vst2::ERect* rect = nullptr;
