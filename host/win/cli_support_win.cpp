@@ -1,22 +1,10 @@
-// The tool's shared helpers on Windows: the plug-in beside the executable,
+// The tool's helpers that ask the system, on Windows: the plug-in beside the executable,
 // and file identity by volume and file index.
 #include <windows.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <iostream>
 
 #include "host/cli/cli_support.h"
 
 namespace veltris_cli {
-
-int fail(const std::string& message, int code) {
-  std::string line = message;
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  std::cerr << "veltris: " << line << '\n';
-  return code;
-}
 
 std::string defaultPluginPath() {
   char self[MAX_PATH];
@@ -48,13 +36,6 @@ bool sameFile(const std::string& a, const std::string& b) {
   if (!identify(a, first) || !identify(b, second)) return false;
   return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
          first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
-}
-
-std::string dbfs(float peak) {
-  if (!(peak > 0.f)) return "-inf dBFS";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f dBFS", 20.0 * std::log10(static_cast<double>(peak)));
-  return text;
 }
 
 }  // namespace veltris_cli
