@@ -1,6 +1,5 @@
 #include "editor/eq_editor.h"
 
-#include <cstring>
 #include <new>
 
 #include "controls/cparam_display_control.h"
@@ -10,28 +9,13 @@
 
 namespace {
 constexpr double kFullScaleReading = 0.75;  // the meter reading of a peak of exactly 1.0
-constexpr std::uint64_t kPendingFlag = std::uint64_t{1} << 63;
 
 // The index that a box with `tag` edits while band `shown` (0-based, as the
 // selector counts) is selected.
-long shownIndex(long shown, long tag) { return eq::bandParameter(static_cast<int>(shown) + 1, eq::BandRole::gain) + tag; }
+long shownIndex(long shown, long tag) {
+  return eq::bandParameter(static_cast<int>(shown) + 1, eq::BandRole::gain) + tag;
+}
 }  // namespace
-
-void EqEditor::PendingValue::post(long index, float value) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  word.store(kPendingFlag | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(index)) << 32) | bits,
-             std::memory_order_release);
-}
-
-bool EqEditor::PendingValue::take(long& index, float& value) {
-  const std::uint64_t taken = word.exchange(0, std::memory_order_acq_rel);
-  if ((taken & kPendingFlag) == 0) return false;
-  index = static_cast<long>(static_cast<std::int32_t>((taken >> 32) & 0x7FFFFFFFu));
-  const auto bits = static_cast<std::uint32_t>(taken & 0xFFFFFFFFu);
-  std::memcpy(&value, &bits, sizeof value);
-  return true;
-}
 
 EqEditor::EqEditor(AudioEffect* owner) : AEffGUIEditor(owner) { loadBackground(); }
 
