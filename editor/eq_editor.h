@@ -53,6 +53,9 @@ class EqEditor : public AEffGUIEditor, public CControlListener {
   enum Box { kGainBox, kFreqBox, kWidthBox, kOutGainBox, kBoxCount };
 
   void loadBackground();
+  // Builds the frame and its views; false, with what was built left for the
+  // caller to release, when something cannot be made.
+  bool buildWindow(void* parentWindow);
   long selectedBand() const;
   void applyPendingValues();
   void releaseWindowBitmaps();
