@@ -1,9 +1,10 @@
 // veltris.exe: the host tool's Windows build, with what testing the DLL
-// needs: inspect, render (WAV) and gui.
+// needs: inspect, render (WAV), gui and validate.
 #include <CLI/CLI.hpp>
 
 #include "host/cli/cli_support.h"
 #include "host/cli/commands.h"
+#include "host/validate/validate_command.h"
 
 int main(int argc, char** argv) {
   using namespace veltris_cli;
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   addRenderCommand(app, commands);
   addInspectCommand(app, commands);
   addGuiCommand(app, commands);
+  addValidateCommand(app, commands);
 
   return parseAndRun(app, commands, argc, argv);
 }
