@@ -1,11 +1,13 @@
 // The editor's window through what hosts do to it on Windows: many opens and
-// closes, the parent destroyed before the close, effClose with the editor
-// open, and the library unloaded and loaded again. Afterwards the host's
+// closes, a handle that is no window and a window the system refuses, the
+// parent destroyed before the close, effClose with the editor open, and the
+// library unloaded and loaded again. Afterwards the host's
 // window has no children left and the frame's window class is gone with the
 // last frame, so that no class names a procedure of an unloaded module.
 // Usage: veltris_editor_lifecycle_check.exe DLL
 #include <windows.h>
 
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -43,6 +45,16 @@ bool frameClassRegistered(HMODULE module) {
   WNDCLASSEXW info{};
   info.cbSize = sizeof info;
   return GetClassInfoExW(module, kFrameClass, &info) != FALSE;
+}
+
+// A hook such as hosts and other plug-ins install: it refuses the frame's window.
+LRESULT CALLBACK refuseFrameWindows(int code, WPARAM wParam, LPARAM lParam) {
+  wchar_t className[64] = L"";
+  if (code == HCBT_CREATEWND && GetClassNameW(reinterpret_cast<HWND>(wParam), className, 64) > 0 &&
+      std::wcscmp(className, kFrameClass) == 0) {
+    return 1;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 std::unique_ptr<vsthost::Plugin> load(const std::string& path) {
@@ -90,6 +102,20 @@ int main(int argc, char** argv) {
 
   check(plugin->dispatch(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(0x12345)) == 0,
         "an open with a handle that is no window is refused");
+
+  // A window the system does not make fails that open, and no later one.
+  HHOOK hook = SetWindowsHookExW(WH_CBT, refuseFrameWindows, nullptr, GetCurrentThreadId());
+  check(hook != nullptr, "a hook refusing the frame's window is installed");
+  check(plugin->dispatch(vst2::effEditOpen, 0, 0, parent) == 0, "an open whose window is refused fails");
+  UnhookWindowsHookEx(hook);
+  check(!frameClassRegistered(module), "the failed open gives up the frame's window class");
+  for (int i = 0; i < 2; ++i) {
+    check(plugin->dispatch(vst2::effEditOpen, 0, 0, parent) == 1, "an open after the refused one succeeds");
+    check(GetWindow(parent, GW_CHILD) != nullptr, "and its window is there");
+    idle(*plugin, 2);
+    plugin->dispatch(vst2::effEditClose);
+  }
+  check(!frameClassRegistered(module), "after the close the frame's window class is unregistered");
 
   // The host destroys its window first and closes the editor afterwards.
   check(plugin->dispatch(vst2::effEditOpen, 0, 0, parent) == 1, "open before the parent goes");
