@@ -1,9 +1,10 @@
-// The editor's window through what hosts do to it on Windows: many opens and
-// closes, a handle that is no window and a window the system refuses, the
-// parent destroyed before the close, effClose with the editor open, and the
-// library unloaded and loaded again. Afterwards the host's
-// window has no children left and the frame's window class is gone with the
-// last frame, so that no class names a procedure of an unloaded module.
+// Each exported entry, then the editor's window through what hosts do to it
+// on Windows: many opens and closes, a handle that is no window and a window
+// the system refuses, the parent destroyed before the close, effClose with
+// the editor open, and the library unloaded and loaded again. Afterwards the
+// host's window has no children left and the frame's window class is gone
+// with the last frame, so that no class names a procedure of an unloaded
+// module.
 // Usage: veltris_editor_lifecycle_check.exe DLL
 #include <windows.h>
 
@@ -57,6 +58,23 @@ LRESULT CALLBACK refuseFrameWindows(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+vst2::intptr versionOnlyHost(vst2::AEffect*, vst2::int32 opcode, vst2::int32, vst2::intptr, void*, float) {
+  return opcode == vst2::audioMasterVersion ? 2400 : 0;
+}
+
+// The host tool enters through the first name it finds; each exported name
+// must build the same effect, since hosts differ in which one they take.
+void checkEachEntry(HMODULE module) {
+  for (const char* name : {"VSTPluginMain", "main"}) {
+    auto entry = reinterpret_cast<vst2::EntryProc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    if (entry == nullptr) continue;
+    vst2::AEffect* effect = entry(&versionOnlyHost);
+    check(effect != nullptr && effect->magic == vst2::kEffectMagic && effect->uniqueID == 0x6B375277,
+          std::string("the entry ") + name + " builds the effect");
+    if (effect != nullptr) effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
+  }
+}
+
 std::unique_ptr<vsthost::Plugin> load(const std::string& path) {
   std::string error;
   auto plugin = vsthost::Plugin::load(path, error);
@@ -86,6 +104,7 @@ int main(int argc, char** argv) {
   auto plugin = load(path);
   if (!plugin) return 1;
   HMODULE module = GetModuleHandleA(path.c_str());
+  checkEachEntry(module);
   HWND parent = makeParent();
 
   bool everyOpen = true, childEachTime = true;
