@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a plain build with the real-host tests and the
-# 32-bit Windows DLL under wine, then the suite under AddressSanitizer with
+# 32- and 64-bit Windows DLLs under wine, then the suite under AddressSanitizer with
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; then `veltris validate`
 # on Veltris and on the peer plug-ins (scripts/validate-matrix.sh) and the
 # libFuzzer targets (scripts/fuzz.sh). Every stage runs even when an earlier
@@ -43,11 +43,12 @@ stage() {
 }
 
 plain_suite() {
-  ./scripts/build-windows.sh build-win32
-  run_suite build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_WINDOWS_BUILD="$PWD/build-win32"
+  ./scripts/build-windows.sh build-win32 build-win64
+  run_suite build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_WINDOWS_BUILD="$PWD/build-win32" \
+    -DVELTRIS_WINDOWS_BUILD64="$PWD/build-win64"
 }
 
-stage "plain suite with the Windows DLL under wine" plain_suite
+stage "plain suite with the Windows DLLs under wine" plain_suite
 stage "AddressSanitizer + UBSan suite" run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELTRIS_SANITIZE=address,undefined,float-cast-overflow
 stage "ThreadSanitizer suite" run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_SANITIZE=thread
 stage "veltris validate" ./scripts/validate-matrix.sh build-tests build-asan build-tsan build-win32
