@@ -51,7 +51,7 @@ plain_suite() {
 stage "plain suite with the Windows DLLs under wine" plain_suite
 stage "AddressSanitizer + UBSan suite" run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELTRIS_SANITIZE=address,undefined,float-cast-overflow
 stage "ThreadSanitizer suite" run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_SANITIZE=thread
-stage "veltris validate" ./scripts/validate-matrix.sh build-tests build-asan build-tsan build-win32
+stage "veltris validate" ./scripts/validate-matrix.sh build-tests build-asan build-tsan build-win32 build-win64
 stage "fuzzing" ./scripts/fuzz.sh 300
 
 if [ "${#failed[@]}" -gt 0 ]; then

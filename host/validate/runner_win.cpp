@@ -50,32 +50,35 @@ std::string hex(std::uintptr_t value) {
   return text;
 }
 
-// Each frame as module+offset, which addr2line turns into a line of source.
-void reportCrash(unsigned long code) {
+std::string frameText(void* address) {
+  HMODULE module = nullptr;
+  char name[MAX_PATH] = "?";
+  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCSTR>(address), &module) != FALSE) {
+    GetModuleFileNameA(module, name, sizeof name);
+  }
+  const char* base = std::strrchr(name, '\\');
+  return std::string(base ? base + 1 : name) + "+" +
+         hex(reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(module));
+}
+
+// The faulting instruction first, then the frames the handler runs on, each
+// as module+offset, which addr2line turns into a line of source.
+void reportCrash(unsigned long code, void* at) {
   writeText("C" + std::to_string(code) + "\nB\n");
+  if (at != nullptr) writeText("at " + frameText(at) + "\n");
   void* frames[48];
   const USHORT count = RtlCaptureStackBackTrace(1, 48, frames, nullptr);
-  for (USHORT i = 0; i < count; ++i) {
-    const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
-    HMODULE module = nullptr;
-    char name[MAX_PATH] = "?";
-    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCSTR>(frames[i]), &module) != FALSE) {
-      GetModuleFileNameA(module, name, sizeof name);
-    }
-    const char* base = std::strrchr(name, '\\');
-    writeText(std::string(base ? base + 1 : name) + "+" +
-              hex(address - reinterpret_cast<std::uintptr_t>(module)) + "\n");
-  }
+  for (USHORT i = 0; i < count; ++i) writeText(frameText(frames[i]) + "\n");
 }
 
 LONG WINAPI onException(EXCEPTION_POINTERS* exception) {
-  reportCrash(exception->ExceptionRecord->ExceptionCode);
+  reportCrash(exception->ExceptionRecord->ExceptionCode, exception->ExceptionRecord->ExceptionAddress);
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
 void onAbort(int) {
-  reportCrash(kAbortCode);
+  reportCrash(kAbortCode, nullptr);
   TerminateProcess(GetCurrentProcess(), kAbortCode);
 }
 
