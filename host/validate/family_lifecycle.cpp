@@ -85,6 +85,9 @@ void settersBeforeOpen(TestContext& context) {
                  std::to_string(params) + " values kept through effOpen");
 }
 
+// Memory may also shrink below the warm-up's mark: "-52 KiB", not "+-52 KiB".
+std::string signedKiB(double kib) { return (kib >= 0 ? "+" : "") + formatDouble(kib, 4) + " KiB"; }
+
 void loadCycles(TestContext& context) {
   clearFlushToZero();
   HostDisplay display;
@@ -145,8 +148,8 @@ void loadCycles(TestContext& context) {
   }
   context.figure(std::to_string(cycles) + " cycles" + (display.available() ? " with the editor" : " (no display: no editor)") +
                  ": threads +" + std::to_string(worstThreads) + objectsText + ", windows +" +
-                 std::to_string(worstWindows) + " at worst; resident memory +" + formatDouble(growth, 4) + " KiB, +" + formatDouble(lastHalf, 4) +
-                 " KiB of it in the last half, heap in use +" + formatDouble(heapGrowth, 4) + " KiB (after a warm-up cycle, " +
+                 std::to_string(worstWindows) + " at worst; resident memory " + signedKiB(growth) + ", " + signedKiB(lastHalf) +
+                 " of it in the last half, heap in use " + signedKiB(heapGrowth) + " (after a warm-up cycle, " +
                  std::to_string(held) + " libraries it pulled in held loaded as a host holds its toolkit)");
   if (worstThreads > 0) context.fail("threads left behind: up to " + std::to_string(worstThreads));
   for (std::size_t k = 0; k < worstObjects.size(); ++k) {
