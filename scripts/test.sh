@@ -2,8 +2,8 @@
 # Builds and runs every test: a plain build with the real-host tests and the
 # 32- and 64-bit Windows DLLs under wine, then the suite under AddressSanitizer with
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; then `veltris validate`
-# on Veltris and on the peer plug-ins (scripts/validate-matrix.sh) and the
-# libFuzzer targets (scripts/fuzz.sh). Every stage runs even when an earlier
+# on Veltris and on the peer plug-ins, and `veltris.exe validate` on both DLLs
+# under wine (scripts/validate-matrix.sh); and the libFuzzer targets (scripts/fuzz.sh). Every stage runs even when an earlier
 # one failed; the summary names those that failed, and the exit status is 1 if
 # any did.
 set -euo pipefail

@@ -43,9 +43,9 @@ public:
 
 private:
   bool available_ = false;
-  void* connection_ = nullptr;
+  // X: the connection and its screen. Windows: the hook refusing new windows.
+  void* system_ = nullptr;
   void* screen_ = nullptr;
-  void* refusal_ = nullptr;
 };
 
 }  // namespace validate

@@ -68,13 +68,13 @@ std::vector<void*> HostDisplay::notWindows() {
 }
 
 bool HostDisplay::refuseNewWindows(bool refuse) {
-  if (refuse && refusal_ == nullptr) {
-    refusal_ = SetWindowsHookExW(WH_CBT, refuseCreation, nullptr, GetCurrentThreadId());
-  } else if (!refuse && refusal_ != nullptr) {
-    UnhookWindowsHookEx(static_cast<HHOOK>(refusal_));
-    refusal_ = nullptr;
+  if (refuse && system_ == nullptr) {
+    system_ = SetWindowsHookExW(WH_CBT, refuseCreation, nullptr, GetCurrentThreadId());
+  } else if (!refuse && system_ != nullptr) {
+    UnhookWindowsHookEx(static_cast<HHOOK>(system_));
+    system_ = nullptr;
   }
-  return !refuse || refusal_ != nullptr;
+  return !refuse || system_ != nullptr;
 }
 
 void HostDisplay::sync() {

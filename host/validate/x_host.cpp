@@ -21,13 +21,13 @@ HostDisplay::HostDisplay() {
     xcb_disconnect(connection);
     return;
   }
-  connection_ = connection;
+  system_ = connection;
   screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   available_ = true;
 }
 
 HostDisplay::~HostDisplay() {
-  if (connection_) xcb_disconnect(asConnection(connection_));
+  if (system_) xcb_disconnect(asConnection(system_));
 }
 
 std::vector<void*> HostDisplay::notWindows() { return {}; }
@@ -35,13 +35,13 @@ std::vector<void*> HostDisplay::notWindows() { return {}; }
 bool HostDisplay::refuseNewWindows(bool) { return false; }
 
 void HostDisplay::sync() {
-  if (!connection_) return;
-  std::free(xcb_get_input_focus_reply(asConnection(connection_), xcb_get_input_focus(asConnection(connection_)), nullptr));
+  if (!system_) return;
+  std::free(xcb_get_input_focus_reply(asConnection(system_), xcb_get_input_focus(asConnection(system_)), nullptr));
 }
 
 HostDisplay::Window HostDisplay::makeParent(int width, int height) {
-  if (!connection_) return 0;
-  xcb_connection_t* connection = asConnection(connection_);
+  if (!system_) return 0;
+  xcb_connection_t* connection = asConnection(system_);
   xcb_screen_t* screen = asScreen(screen_);
   const xcb_window_t window = xcb_generate_id(connection);
   const std::uint32_t values[] = {screen->black_pixel};
@@ -55,15 +55,15 @@ HostDisplay::Window HostDisplay::makeParent(int width, int height) {
 }
 
 void HostDisplay::destroy(Window window) {
-  if (!connection_ || window == 0) return;
-  xcb_destroy_window(asConnection(connection_), xid(window));
+  if (!system_ || window == 0) return;
+  xcb_destroy_window(asConnection(system_), xid(window));
   sync();
 }
 
 std::vector<HostDisplay::Window> HostDisplay::children(Window parent) {
   std::vector<Window> result;
-  if (!connection_) return result;
-  xcb_connection_t* connection = asConnection(connection_);
+  if (!system_) return result;
+  xcb_connection_t* connection = asConnection(system_);
   xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, xid(parent)), nullptr);
   if (!tree) return result;
   const xcb_window_t* kids = xcb_query_tree_children(tree);
@@ -73,13 +73,13 @@ std::vector<HostDisplay::Window> HostDisplay::children(Window parent) {
 }
 
 int HostDisplay::topLevelCount() {
-  if (!connection_) return 0;
+  if (!system_) return 0;
   return static_cast<int>(children(asScreen(screen_)->root).size());
 }
 
 void HostDisplay::drag(Window target, int x, int y, int dy) {
-  if (!connection_) return;
-  xcb_connection_t* connection = asConnection(connection_);
+  if (!system_) return;
+  xcb_connection_t* connection = asConnection(system_);
   xcb_screen_t* screen = asScreen(screen_);
   const xcb_window_t window = xid(target);
   const auto send = [&](std::uint8_t type, int atY, std::uint8_t detail, std::uint16_t state) {
