@@ -1,7 +1,8 @@
 // The classic entry name, which hosts look for when VSTPluginMain is missing,
-// and the only one on Windows. C++ reserves `main` for a program's own, so the
-// symbol is named at the assembler level, with the prefix the platform puts
-// before C names (an underscore on 32-bit Windows, none on Linux).
+// and the only one of the 32-bit Windows DLL. C++ reserves `main` for a
+// program's own, so the symbol is named at the assembler level, with the
+// prefix the platform puts before C names (an underscore on 32-bit Windows,
+// none on Linux and 64-bit Windows).
 #include "core/entry.h"
 
 #define VELTRIS_STRINGIFY_EXPANDED(x) #x

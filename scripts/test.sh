@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a plain build with the real-host tests and the
-# 32-bit Windows DLL under wine, then the suite under AddressSanitizer with
+# 32- and 64-bit Windows DLLs under wine, then the suite under AddressSanitizer with
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; then `veltris validate`
-# on Veltris and on the peer plug-ins (scripts/validate-matrix.sh) and the
-# libFuzzer targets (scripts/fuzz.sh). Every stage runs even when an earlier
+# on Veltris and on the peer plug-ins, and `veltris.exe validate` on both DLLs
+# under wine (scripts/validate-matrix.sh); and the libFuzzer targets (scripts/fuzz.sh). Every stage runs even when an earlier
 # one failed; the summary names those that failed, and the exit status is 1 if
 # any did. Every build fails on a compiler warning.
 #
@@ -57,15 +57,16 @@ stage() {
 }
 
 plain_suite() {
-  ./scripts/build-windows.sh build-win32 "$werror"
-  run_suite build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_WINDOWS_BUILD="$PWD/build-win32" "$werror"
+  ./scripts/build-windows.sh build-win32 build-win64 "$werror"
+  run_suite build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_WINDOWS_BUILD="$PWD/build-win32" \
+    -DVELTRIS_WINDOWS_BUILD64="$PWD/build-win64" "$werror"
 }
 
-stage "plain suite with the Windows DLL under wine" plain_suite
+stage "plain suite with the Windows DLLs under wine" plain_suite
 stage "AddressSanitizer + UBSan suite" run_suite build-asan -DCMAKE_BUILD_TYPE=Debug \
   -DVELTRIS_SANITIZE=address,undefined,float-cast-overflow "$werror"
 stage "ThreadSanitizer suite" run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_SANITIZE=thread "$werror"
-stage "veltris validate" ./scripts/validate-matrix.sh build-tests build-asan build-tsan
+stage "veltris validate" ./scripts/validate-matrix.sh build-tests build-asan build-tsan build-win32 build-win64
 stage "fuzzing" ./scripts/fuzz.sh 300 "$werror"
 
 if [ "${#failed[@]}" -gt 0 ]; then

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # `veltris validate` in CI: in full on the plain build of Veltris, in --quick on
 # the peer plug-ins Debian ships (a check of the validator itself), and the
-# families that fit under AddressSanitizer + UBSan and ThreadSanitizer. Needs
-# the builds scripts/test.sh makes: PLAIN (build-tests), ASAN (build-asan) and
-# TSAN (build-tsan). Reports and logs stay in each build's validate/ folder.
+# families that fit under AddressSanitizer + UBSan and ThreadSanitizer; then
+# veltris.exe validate in full under wine on each Windows DLL given. Needs the
+# builds scripts/test.sh makes: PLAIN (build-tests), ASAN (build-asan), TSAN
+# (build-tsan) and the cross builds WINDOWS... (build-win32, build-win64).
+# Reports and logs stay in each build's validate/ folder.
+# Usage: validate-matrix.sh [PLAIN [ASAN [TSAN [WINDOWS...]]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 plain=${1:-build-tests}
 asan=${2:-build-asan}
 tsan=${3:-build-tsan}
+windows=("${@:4}")
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
@@ -90,6 +94,29 @@ for sanitized in "AddressSanitizer + UBSan:$asan" "ThreadSanitizer:$tsan"; do
       failures=$((failures + 1))
     fi
   done
+done
+
+# The Windows tool validates the DLL built beside it, in a wine prefix of its
+# own: 32-bit for a 32-bit build, 64-bit (which runs only 64-bit programs
+# here) for a 64-bit one.
+for build in "${windows[@]}"; do
+  if [ ! -f "$build/veltris.exe" ] || [ ! -f "$build/veltris.dll" ]; then
+    echo "validate-matrix: $build has no veltris.exe and veltris.dll; run scripts/build-windows.sh" >&2
+    failures=$((failures + 1))
+    continue
+  fi
+  mkdir -p "$build/validate"
+  arch=win32
+  if objdump -f "$build/veltris.dll" 2>/dev/null | grep -q 'pei-x86-64'; then arch=win64; fi
+  echo "--- veltris.exe validate in full on $build/veltris.dll under wine ($arch)"
+  if WINEARCH=$arch validate "$build/validate/veltris.log" 1800 \
+    bash tests/wine/run_windows_program.sh "$PWD/$build/validate/prefix-$arch" \
+    "$build/veltris.exe" validate "$build/veltris.dll" --junit "$build/validate/veltris.xml"; then
+    :
+  else
+    echo "validate-matrix: the Windows DLL in $build fails the validator (report: $build/validate/veltris.xml)"
+    failures=$((failures + 1))
+  fi
 done
 
 if [ "$failures" -gt 0 ]; then

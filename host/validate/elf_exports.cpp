@@ -1,4 +1,5 @@
 #include "host/validate/elf_exports.h"
+#include "host/validate/library_exports.h"
 
 #include <elf.h>
 
@@ -59,6 +60,17 @@ bool definedDynamicSymbols(const std::string& path, std::vector<std::string>& na
   }
   error = path + " has no dynamic symbol table";
   return false;
+}
+
+}  // namespace validate
+
+namespace validate {
+
+// Hosts on Linux look for VSTPluginMain, older ones for main.
+bool readLibraryExports(const std::string& path, LibraryExports& exports, std::string& error) {
+  exports.format = "ELF";
+  exports.entryPoints = {"VSTPluginMain", "main"};
+  return definedDynamicSymbols(path, exports.names, error);
 }
 
 }  // namespace validate

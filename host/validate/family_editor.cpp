@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "host/validate/audio_support.h"
+#include "host/validate/host_display.h"
 #include "host/validate/process_stats.h"
-#include "host/validate/x_host.h"
 
 namespace validate {
 namespace {
@@ -15,7 +17,8 @@ namespace {
 using Milliseconds = std::chrono::milliseconds;
 
 struct Baseline {
-  int threads, sockets, topLevels;
+  Holdings holdings;
+  int topLevels;
 };
 
 // Audio and automation on threads of their own for as long as it lives.
@@ -29,7 +32,7 @@ public:
         processor.run(InputClass::noise, 256);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
       }
-      nonFinite_ = processor.scan().nonFinite;
+      nonFinite_ = static_cast<long>(processor.scan().nonFinite);
     });
     automation_ = std::thread([this] {
       const int params = plugin_.effect()->numParams;
@@ -53,35 +56,57 @@ private:
   long nonFinite_ = 0;
 };
 
-bool needsEditor(TestContext& context, XHost& display) {
+// Skips the test without a display or an editor. Otherwise opens `editors`
+// editors at once and closes them again before the test takes its baseline:
+// the system keeps what the first windows of a process need (wine its device
+// contexts and window surfaces), as it would in a host; a plug-in's own leak
+// comes back with every open, and its library is unloaded in between.
+bool needsEditor(TestContext& context, HostDisplay& display, int editors = 1) {
   if (!display.available()) {
-    context.skip("no X display");
+    context.skip("no display");
     return false;
   }
-  auto probe = openPlugin(context, 48000, 256);
-  if (!probe) return false;
-  if (!(probe->effect()->flags & vst2::flags::kHasEditor)) {
-    context.skip("the plug-in has no editor");
-    return false;
+  std::vector<std::unique_ptr<vsthost::Plugin>> probes;
+  std::vector<HostDisplay::Window> parents;
+  for (int i = 0; i < editors; ++i) {
+    probes.push_back(openPlugin(context, 48000, 256));
+    if (!probes.back()) return false;
+    if (!(probes.back()->effect()->flags & vst2::flags::kHasEditor)) {
+      context.skip("the plug-in has no editor");
+      return false;
+    }
+    parents.push_back(display.makeParent());
+    probes.back()->dispatch(vst2::effEditOpen, 0, 0, HostDisplay::handle(parents.back()));
   }
+  for (int round = 0; round < 3; ++round) {
+    for (auto& probe : probes) probe->dispatch(vst2::effEditIdle);
+  }
+  for (auto& probe : probes) probe->dispatch(vst2::effEditClose);
+  probes.clear();
+  for (HostDisplay::Window parent : parents) display.destroy(parent);
   return true;
 }
 
-void checkBaseline(TestContext& context, XHost& display, const Baseline& before) {
+void checkBaseline(TestContext& context, HostDisplay& display, const Baseline& before) {
   display.sync();
-  const int threads = threadCount() - before.threads, sockets = socketCount() - before.sockets;
+  const Holdings now = holdingsNow();
+  const int threads = now.threads - before.holdings.threads;
   const int windows = display.topLevelCount() - before.topLevels;
-  context.figure("afterwards threads +" + std::to_string(threads) + ", X connections +" + std::to_string(sockets) +
-                 ", windows +" + std::to_string(windows));
+  std::string figure = "afterwards threads +" + std::to_string(threads);
+  for (std::size_t k = 0; k < now.objects.size(); ++k) {
+    const int more = now.objects[k] - before.holdings.objects[k];
+    figure += ", " + objectKinds()[k] + " +" + std::to_string(more);
+    if (more > 0) context.fail(std::to_string(more) + " " + objectKinds()[k] + " left behind");
+  }
+  context.figure(figure + ", windows +" + std::to_string(windows));
   if (threads > 0) context.fail(std::to_string(threads) + " threads left behind");
-  if (sockets > 0) context.fail(std::to_string(sockets) + " X connections left behind");
   if (windows > 0) context.fail(std::to_string(windows) + " windows left behind");
 }
 
-Baseline baselineNow(XHost& display) { return {threadCount(), socketCount(), display.topLevelCount()}; }
+Baseline baselineNow(HostDisplay& display) { return {holdingsNow(), display.topLevelCount()}; }
 
 void openCloseCycles(TestContext& context) {
-  XHost display;
+  HostDisplay display;
   if (!needsEditor(context, display)) return;
   context.usesSeed();
   std::mt19937 random(context.seed());
@@ -92,10 +117,10 @@ void openCloseCycles(TestContext& context) {
     auto plugin = startPlugin(context, 48000, 256);
     if (!plugin) return;
     Background background(*plugin);
-    const xcb_window_t parent = display.makeParent();
+    const HostDisplay::Window parent = display.makeParent();
     long opened = 0;
     for (long cycle = 0; cycle < cycles; ++cycle) {
-      opened += plugin->dispatch(vst2::effEditOpen, 0, 0, XHost::handle(parent)) != 0;
+      opened += plugin->dispatch(vst2::effEditOpen, 0, 0, HostDisplay::handle(parent)) != 0;
       const auto dwell = Milliseconds(std::uniform_int_distribution<int>(0, 50)(random));
       const auto until = std::chrono::steady_clock::now() + dwell;
       while (std::chrono::steady_clock::now() < until) {
@@ -122,15 +147,15 @@ enum class Abuse { openTwice, closeTwice, closeWithoutOpen, effCloseWhileOpen, p
                    idleNever, idleAt1kHz, idleFromAnotherThread };
 
 void abuse(TestContext& context, Abuse what) {
-  XHost display;
+  HostDisplay display;
   if (!needsEditor(context, display)) return;
   const Baseline before = baselineNow(display);
-  xcb_window_t parent = display.makeParent();
+  HostDisplay::Window parent = display.makeParent();
   {
     auto plugin = startPlugin(context, 48000, 256);
     if (!plugin) return;
     Background background(*plugin);
-    const auto open = [&] { return plugin->dispatch(vst2::effEditOpen, 0, 0, XHost::handle(parent)); };
+    const auto open = [&] { return plugin->dispatch(vst2::effEditOpen, 0, 0, HostDisplay::handle(parent)); };
     const auto idle = [&](int times, int gapMs) {
       for (int i = 0; i < times; ++i) {
         plugin->dispatch(vst2::effEditIdle);
@@ -179,20 +204,20 @@ void abuse(TestContext& context, Abuse what) {
 }
 
 void manyEditors(TestContext& context) {
-  XHost display;
-  if (!needsEditor(context, display)) return;
+  HostDisplay display;
+  if (!needsEditor(context, display, 8)) return;
   context.usesSeed();
   std::mt19937 random(context.seed());
   const Baseline before = baselineNow(display);
   {
     std::vector<std::unique_ptr<vsthost::Plugin>> plugins;
-    std::vector<xcb_window_t> parents;
+    std::vector<HostDisplay::Window> parents;
     int opened = 0;
     for (int i = 0; i < 8; ++i) {
       plugins.push_back(startPlugin(context, 48000, 256));
       if (!plugins.back()) return;
       parents.push_back(display.makeParent());
-      opened += plugins.back()->dispatch(vst2::effEditOpen, 0, 0, XHost::handle(parents.back())) != 0;
+      opened += plugins.back()->dispatch(vst2::effEditOpen, 0, 0, HostDisplay::handle(parents.back())) != 0;
     }
     for (int round = 0; round < 20; ++round) {
       for (auto& plugin : plugins) plugin->dispatch(vst2::effEditIdle);
@@ -214,8 +239,60 @@ void manyEditors(TestContext& context) {
       if (!display.children(parents[i]).empty()) context.fail("editor " + std::to_string(i) + " left its window after effEditClose");
     }
     for (auto& plugin : plugins) plugin->close();
-    for (xcb_window_t parent : parents) display.destroy(parent);
+    for (HostDisplay::Window parent : parents) display.destroy(parent);
     context.figure(std::to_string(opened) + " of 8 editors open at once, closed in the order " + orderText);
+  }
+  checkBaseline(context, display, before);
+}
+
+// Handles that name no window, then a window whose child the system will not
+// make (as when the desktop heap runs out): each open must be refused and
+// leave nothing behind that stops the next, normal open.
+void notAWindow(TestContext& context) {
+  HostDisplay display;
+  if (!needsEditor(context, display)) return;
+  const Baseline before = baselineNow(display);
+  {
+    auto plugin = startPlugin(context, 48000, 256);
+    if (!plugin) return;
+    std::vector<void*> handles = HostDisplay::notWindows();
+    const HostDisplay::Window gone = display.makeParent();
+    display.destroy(gone);
+    handles.push_back(HostDisplay::handle(gone));
+    int accepted = 0;
+    for (void* handle : handles) {
+      if (plugin->dispatch(vst2::effEditOpen, 0, 0, handle) == 0) continue;
+      ++accepted;
+      plugin->dispatch(vst2::effEditClose);
+    }
+    const HostDisplay::Window parent = display.makeParent();
+    std::string refusedText = "no window refused here";
+    if (display.refuseNewWindows(true)) {
+      const bool opened = plugin->dispatch(vst2::effEditOpen, 0, 0, HostDisplay::handle(parent)) != 0;
+      display.refuseNewWindows(false);
+      refusedText = std::string("an open whose window the system refused: ") + (opened ? "claimed to open" : "refused");
+      if (opened) {
+        context.fail("effEditOpen succeeded although its window could not be made");
+        plugin->dispatch(vst2::effEditClose);
+      }
+    }
+    int normal = 0;
+    std::size_t inParent = 0;
+    for (int round = 0; round < 2; ++round) {
+      normal += plugin->dispatch(vst2::effEditOpen, 0, 0, HostDisplay::handle(parent)) != 0;
+      for (int i = 0; i < 3; ++i) plugin->dispatch(vst2::effEditIdle);
+      inParent = std::max(inParent, display.children(parent).size());
+      plugin->dispatch(vst2::effEditClose);
+    }
+    const std::size_t left = display.children(parent).size();
+    display.destroy(parent);
+    plugin->close();
+    context.figure(std::to_string(handles.size()) + " handles that are no window: " + std::to_string(accepted) +
+                   " taken; " + refusedText + "; then " + std::to_string(normal) + " of 2 normal opens, " +
+                   std::to_string(inParent) + " window in the parent, " + std::to_string(left) + " left after close");
+    if (accepted > 0) context.fail(std::to_string(accepted) + " opens on a handle that is no window claimed success");
+    if (normal < 2 || inParent == 0) context.fail("a normal open afterwards failed");
+    if (left > 0) context.fail("the editor left its window in the parent");
   }
   checkBaseline(context, display, before);
 }
@@ -240,6 +317,9 @@ std::vector<TestCase> editorTests() {
     tests.push_back({family, name, [kind](TestContext& c) { abuse(c, kind); }});
   }
   tests.push_back({family, "eight editors closed in random order", manyEditors});
+  if (!HostDisplay::notWindows().empty()) {
+    tests.push_back({family, "parent that is not a window, then a normal open", notAWindow});
+  }
   return tests;
 }
 

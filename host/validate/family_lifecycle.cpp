@@ -1,7 +1,5 @@
 // Lifecycle: how the plug-in comes up under different hosts, survives being
 // loaded and unloaded over and over, and takes opcodes in any order.
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -9,9 +7,9 @@
 
 #include "host/lib/fxp_program.h"
 #include "host/validate/audio_support.h"
-#include "host/validate/elf_exports.h"
+#include "host/validate/host_display.h"
+#include "host/validate/library_exports.h"
 #include "host/validate/process_stats.h"
-#include "host/validate/x_host.h"
 
 namespace validate {
 namespace {
@@ -87,28 +85,26 @@ void settersBeforeOpen(TestContext& context) {
                  std::to_string(params) + " values kept through effOpen");
 }
 
-struct Counts {
-  int threads, sockets;
-};
-
-Counts countsNow() { return {threadCount(), socketCount()}; }
+// Memory may also shrink below the warm-up's mark: "-52 KiB", not "+-52 KiB".
+std::string signedKiB(double kib) { return (kib >= 0 ? "+" : "") + formatDouble(kib, 4) + " KiB"; }
 
 void loadCycles(TestContext& context) {
   clearFlushToZero();
-  XHost display;
+  HostDisplay display;
   const int cycles = static_cast<int>(context.scaled(100, 10));
   std::size_t baselineMemory = 0, halfwayMemory = 0, baselineHeap = 0;
-  Counts baseline{};
-  int worstThreads = 0, worstSockets = 0, held = 0;
+  Holdings baseline{};
+  int baselineWindows = 0, worstThreads = 0, worstWindows = 0, held = 0;
+  std::vector<int> worstObjects(objectKinds().size(), 0);
   const std::set<std::string> librariesBefore = loadedLibraries();
   for (int cycle = -1; cycle < cycles; ++cycle) {
     auto plugin = openPlugin(context, 48000, 256);
     if (!plugin) return;
-    xcb_window_t parent = 0;
+    HostDisplay::Window parent = 0;
     const bool editor = display.available() && (plugin->effect()->flags & vst2::flags::kHasEditor);
     if (editor) {
       parent = display.makeParent();
-      plugin->dispatch(vst2::effEditOpen, 0, 0, XHost::handle(parent));
+      plugin->dispatch(vst2::effEditOpen, 0, 0, HostDisplay::handle(parent));
       for (int i = 0; i < 3; ++i) plugin->dispatch(vst2::effEditIdle);
     }
     plugin->resume();
@@ -121,33 +117,45 @@ void loadCycles(TestContext& context) {
     plugin.reset();
     display.destroy(parent);
     if (!processor.scan().clean()) context.fail("cycle " + std::to_string(cycle) + ": " + processor.scan().text());
-    const Counts now = countsNow();
+    const Holdings now = holdingsNow();
+    const int windows = display.topLevelCount();
     // The first cycle is the warm-up: libraries the plug-in pulls in may
     // keep their caches for good, as they would in a host.
     if (cycle < 0) {
       baseline = now;
+      baselineWindows = windows;
       baselineMemory = residentBytes();
-      baselineHeap = mallinfo2().uordblks;
+      baselineHeap = heapInUseBytes();
       continue;
     }
     if (cycle == cycles / 2) halfwayMemory = residentBytes();
     worstThreads = std::max(worstThreads, now.threads - baseline.threads);
-    worstSockets = std::max(worstSockets, now.sockets - baseline.sockets);
+    worstWindows = std::max(worstWindows, windows - baselineWindows);
+    for (std::size_t k = 0; k < worstObjects.size(); ++k) {
+      worstObjects[k] = std::max(worstObjects[k], now.objects[k] - baseline.objects[k]);
+    }
     context.progress();
   }
   const std::size_t finalMemory = residentBytes();
   const double growth = (static_cast<double>(finalMemory) - static_cast<double>(baselineMemory)) / 1024.0;
   // Resident memory hides a leak of pages that were never touched; the
   // heap in use does not.
-  const double heapGrowth = (static_cast<double>(mallinfo2().uordblks) - static_cast<double>(baselineHeap)) / 1024.0;
+  const double heapGrowth = (static_cast<double>(heapInUseBytes()) - static_cast<double>(baselineHeap)) / 1024.0;
   const double lastHalf = (static_cast<double>(finalMemory) - static_cast<double>(halfwayMemory)) / 1024.0;
+  std::string objectsText;
+  for (std::size_t k = 0; k < worstObjects.size(); ++k) {
+    objectsText += ", " + objectKinds()[k] + " +" + std::to_string(worstObjects[k]);
+  }
   context.figure(std::to_string(cycles) + " cycles" + (display.available() ? " with the editor" : " (no display: no editor)") +
-                 ": threads +" + std::to_string(worstThreads) + ", sockets +" + std::to_string(worstSockets) +
-                 " at worst; resident memory +" + formatDouble(growth, 4) + " KiB, +" + formatDouble(lastHalf, 4) +
-                 " KiB of it in the last half, heap in use +" + formatDouble(heapGrowth, 4) + " KiB (after a warm-up cycle, " +
+                 ": threads +" + std::to_string(worstThreads) + objectsText + ", windows +" +
+                 std::to_string(worstWindows) + " at worst; resident memory " + signedKiB(growth) + ", " + signedKiB(lastHalf) +
+                 " of it in the last half, heap in use " + signedKiB(heapGrowth) + " (after a warm-up cycle, " +
                  std::to_string(held) + " libraries it pulled in held loaded as a host holds its toolkit)");
   if (worstThreads > 0) context.fail("threads left behind: up to " + std::to_string(worstThreads));
-  if (worstSockets > 0) context.fail("X connections or sockets left behind: up to " + std::to_string(worstSockets));
+  for (std::size_t k = 0; k < worstObjects.size(); ++k) {
+    if (worstObjects[k] > 0) context.fail(objectKinds()[k] + " left behind: up to " + std::to_string(worstObjects[k]));
+  }
+  if (worstWindows > 0) context.fail("windows left behind: up to " + std::to_string(worstWindows));
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   // The sanitizers keep freed memory in quarantine and their own heap, so
   // memory is not judged in their builds.
@@ -236,14 +244,21 @@ void randomSequences(TestContext& context) {
 }
 
 void exportedSymbols(TestContext& context) {
-  std::vector<std::string> names;
+  LibraryExports exports;
   std::string error;
-  if (!definedDynamicSymbols(context.plugin(), names, error)) return context.fail(error);
-  std::set<std::string> extra(names.begin(), names.end());
-  const bool hasMain = extra.erase("main") > 0, hasEntry = extra.erase("VSTPluginMain") > 0;
-  context.figure(std::to_string(names.size()) + " exported: VSTPluginMain " + (hasEntry ? "yes" : "no") +
-                 ", main " + (hasMain ? "yes" : "no") + ", others " + std::to_string(extra.size()));
-  if (!hasEntry || !hasMain) context.fail("VSTPluginMain and main must both be exported");
+  if (!readLibraryExports(context.plugin(), exports, error)) return context.fail(error);
+  std::set<std::string> extra(exports.names.begin(), exports.names.end());
+  std::string found, expected;
+  bool missing = false;
+  for (const std::string& entry : exports.entryPoints) {
+    const bool has = extra.erase(entry) > 0;
+    missing = missing || !has;
+    found += " " + entry + (has ? " yes," : " no,");
+    expected += (expected.empty() ? "" : " and ") + entry;
+  }
+  context.figure(std::to_string(exports.names.size()) + " exported:" + found + " others " + std::to_string(extra.size()) +
+                 (exports.format == "ELF" ? "" : " (" + exports.format + ": " + expected + " alone expected)"));
+  if (missing) context.fail(expected + (exports.entryPoints.size() > 1 ? " must both be exported" : " must be exported"));
   if (!extra.empty()) {
     std::string some;
     int shown = 0;

@@ -1,18 +1,17 @@
 // Hosts that answer the plug-in's automation by calling straight back into
 // it, or that hand each of its calls to another thread and wait: both are
 // common, and a plug-in holding a lock across its host calls deadlocks.
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "host/lib/library_loader.h"
 #include "host/validate/audio_support.h"
-#include "host/validate/x_host.h"
+#include "host/validate/host_display.h"
 
 namespace validate {
 namespace {
@@ -105,10 +104,11 @@ vst2::intptr callback(vst2::AEffect*, vst2::int32 opcode, vst2::int32 index, vst
 void driveCallbacks(TestContext& context, Answering mode) {
   clearFlushToZero();
   gMode = mode;
-  void* library = ::dlopen(context.plugin().c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) return context.fail(std::string("cannot load: ") + ::dlerror());
-  void* symbol = ::dlsym(library, "VSTPluginMain");
-  if (!symbol) symbol = ::dlsym(library, "main");
+  std::string why;
+  void* library = vsthost::openLibrary(context.plugin(), why);
+  if (!library) return context.fail("cannot load: " + why);
+  void* symbol = vsthost::librarySymbol(library, "VSTPluginMain");
+  if (!symbol) symbol = vsthost::librarySymbol(library, "main");
   if (!symbol) return context.fail("no entry point");
   vst2::EntryProc entry = nullptr;
   std::memcpy(&entry, &symbol, sizeof entry);
@@ -124,7 +124,7 @@ void driveCallbacks(TestContext& context, Answering mode) {
   }
   gEffect.store(effect);
   std::atomic<int> stage{0};
-  XHost display;
+  HostDisplay display;
   bool editorOpened = false;
   // Everything the plug-in is asked runs here, so that a deadlock shows as a
   // stage that never advances.
@@ -134,17 +134,17 @@ void driveCallbacks(TestContext& context, Answering mode) {
     effect->dispatcher(effect, vst2::effSetBlockSize, 0, 256, nullptr, 0);
     effect->dispatcher(effect, vst2::effMainsChanged, 0, 1, nullptr, 0);
     ++stage;
-    xcb_window_t parent = 0;
+    HostDisplay::Window parent = 0;
     if (display.available() && (effect->flags & vst2::flags::kHasEditor)) {
       parent = display.makeParent();
-      editorOpened = effect->dispatcher(effect, vst2::effEditOpen, 0, 0, XHost::handle(parent), 0) != 0;
+      editorOpened = effect->dispatcher(effect, vst2::effEditOpen, 0, 0, HostDisplay::handle(parent), 0) != 0;
     }
     Channels in(effect->numInputs, 256), out(effect->numOutputs, 256);
     for (int round = 0; round < 40; ++round) {
       if (editorOpened) {
         // Drags over the value boxes; a click on the left end would open a
         // menu, whose modal loop waits for a person.
-        for (xcb_window_t child : display.children(parent)) display.drag(child, 70 + (round * 23) % 180, 15, 12);
+        for (HostDisplay::Window child : display.children(parent)) display.drag(child, 70 + (round * 23) % 180, 15, 12);
         for (int i = 0; i < 4; ++i) effect->dispatcher(effect, vst2::effEditIdle, 0, 0, nullptr, 0);
       }
       for (int p = 0; p < effect->numParams; ++p) effect->setParameter(effect, p, static_cast<float>(round % 10) / 9.f);
@@ -168,7 +168,7 @@ void driveCallbacks(TestContext& context, Answering mode) {
       context.fail("deadlock: no progress for 2 s at stage " + std::to_string(seen) + " after " +
                    std::to_string(gAutomations.load()) + " automation calls");
       // The stuck threads cannot be joined; leaving is the only way out.
-      ::_exit(1);
+      std::_Exit(1);
     }
   }
   host.join();
@@ -177,7 +177,7 @@ void driveCallbacks(TestContext& context, Answering mode) {
   if (service.joinable()) service.join();
   gAnswerer = nullptr;
   effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0);
-  ::dlclose(library);
+  vsthost::closeLibrary(library);
   const long automations = gAutomations.load();
   context.figure(std::to_string(automations) + " automation calls answered" +
                  (mode == Answering::reentrant ? " by calling back in" : " from another thread") +

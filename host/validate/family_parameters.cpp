@@ -10,7 +10,7 @@
 
 #include "dsp/parameter_layout.h"
 #include "host/validate/audio_support.h"
-#include "host/validate/x_host.h"
+#include "host/validate/host_display.h"
 
 namespace validate {
 namespace {
@@ -208,12 +208,12 @@ void soak(TestContext& context) {
   context.usesSeed();
   auto plugin = startPlugin(context, 48000, kBlock);
   if (!plugin) return;
-  XHost display;
-  xcb_window_t parent = 0;
+  HostDisplay display;
+  HostDisplay::Window parent = 0;
   const bool editor = display.available() && (plugin->effect()->flags & vst2::flags::kHasEditor);
   if (editor) {
     parent = display.makeParent();
-    plugin->dispatch(vst2::effEditOpen, 0, 0, XHost::handle(parent));
+    plugin->dispatch(vst2::effEditOpen, 0, 0, HostDisplay::handle(parent));
   }
   const int params = plugin->effect()->numParams;
   // Every thread must have done its share, not just the fastest one.
@@ -227,7 +227,7 @@ void soak(TestContext& context) {
     Processor processor(*plugin, kBlock);
     while (!stop.load()) {
       processor.run(InputClass::noise, kBlock);
-      nonFinite.store(processor.scan().nonFinite);
+      nonFinite.store(static_cast<long>(processor.scan().nonFinite));
       calls.fetch_add(1);
       blocks.fetch_add(1);
     }

@@ -1,14 +1,12 @@
 // Real-time safety: nothing on the audio thread that can wait (allocation,
 // locks, sleeps, I/O), counted by a preloaded probe that first proves on a
 // canary that it sees such calls; and how even the block cost is.
-#include <dlfcn.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
 #include "host/validate/audio_support.h"
+#include "host/validate/process_stats.h"
 #include "host/validate/rt_probe/rt_probe.h"
 
 namespace validate {
@@ -37,10 +35,10 @@ Probe findProbe(TestContext& context) {
     context.skip("a sanitizer build intercepts allocation itself");
     return probe;
   }
-  void* arm = ::dlsym(RTLD_DEFAULT, "veltris_rt_probe_arm");
-  void* read = ::dlsym(RTLD_DEFAULT, "veltris_rt_probe_read");
+  void* arm = probeFunction("veltris_rt_probe_arm");
+  void* read = probeFunction("veltris_rt_probe_read");
   if (!arm || !read) {
-    context.skip("the allocation probe (veltris_rt_probe.so) was not found beside the tool");
+    context.skip(probeMissingReason());
     return probe;
   }
   static_assert(sizeof(void*) == sizeof(VeltrisRtArm), "function pointers differ");
@@ -117,17 +115,6 @@ void audioThread(TestContext& context) {
 }
 
 constexpr int kCostFrames = 64;
-
-// A thread that moves between processors starts blocks with cold caches at
-// random moments, which would be the scheduler's figure, not the plug-in's.
-bool pinToThisCpu() {
-  const int cpu = ::sched_getcpu();
-  if (cpu < 0) return false;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(cpu, &one);
-  return ::sched_setaffinity(0, sizeof one, &one) == 0;
-}
 
 // One run: a fresh instance at the dearest setting (everything at the top of
 // its range), warmed up, then fed the same stream as every other run; each

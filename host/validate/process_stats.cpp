@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <limits.h>
+#include <malloc.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -27,8 +29,6 @@ int countEntries(const char* directory, Visit&& visit) {
   return count;
 }
 
-}  // namespace
-
 int threadCount() {
   return countEntries("/proc/self/task", [](const char*) { return true; });
 }
@@ -42,6 +42,15 @@ int socketCount() {
   });
 }
 
+}  // namespace
+
+Holdings holdingsNow() { return {threadCount(), {socketCount()}}; }
+
+const std::vector<std::string>& objectKinds() {
+  static const std::vector<std::string> kinds = {"sockets"};
+  return kinds;
+}
+
 std::size_t residentBytes() {
   std::FILE* file = std::fopen("/proc/self/statm", "r");
   if (!file) return 0;
@@ -51,6 +60,8 @@ std::size_t residentBytes() {
   if (read != 2) return 0;
   return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
+
+std::size_t heapInUseBytes() { return mallinfo2().uordblks; }
 
 std::set<std::string> loadedLibraries() {
   std::set<std::string> paths;
@@ -78,5 +89,31 @@ int holdLibrariesSince(const std::set<std::string>& before, const std::string& p
   }
   return held;
 }
+
+std::string besideThisProgram(const std::string& name) {
+  char self[4096] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  std::string path(self, static_cast<std::size_t>(n));
+  path.erase(path.rfind('/') + 1);
+  return path + name;
+}
+
+void setEnvironment(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+
+// A thread that moves between processors starts blocks with cold caches at
+// random moments, which would be the scheduler's figure, not the plug-in's.
+bool pinToThisCpu() {
+  const int cpu = ::sched_getcpu();
+  if (cpu < 0) return false;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  return ::sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
+void* probeFunction(const char* name) { return ::dlsym(RTLD_DEFAULT, name); }
+
+const char* probeMissingReason() { return "the allocation probe (veltris_rt_probe.so) was not found beside the tool"; }
 
 }  // namespace validate

@@ -1,6 +1,7 @@
 // Runs one test in a child process under a watchdog: the child reports
 // progress over a pipe, and a child that goes quiet for too long, or dies on
-// a signal, fails with what it last said and a backtrace when it crashed.
+// a signal or an exception, fails with what it last said and a backtrace when
+// it crashed. runner_posix.cpp forks; runner_win.cpp starts the tool again.
 #pragma once
 
 #include <string>
@@ -33,8 +34,9 @@ struct RunSettings {
 
 Outcome runInChild(const TestCase& test, const RunSettings& settings, unsigned seed);
 
-// In a process that runInChild started again with the probe preloaded, runs
-// the one test it was started for and returns true; elsewhere returns false.
+// In a process that runInChild started afresh (on Linux, with the probe
+// preloaded; on Windows, every test), runs the one test it was started for
+// and returns true; elsewhere returns false.
 bool runPreloadedChild(const std::vector<TestCase>& tests, int& exitCode);
 
 }  // namespace validate

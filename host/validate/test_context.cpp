@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -28,7 +29,9 @@ void TestContext::send(char tag, const std::string& text) {
   const char* data = line.data();
   std::size_t left = line.size();
   while (left > 0) {
-    const ssize_t n = ::write(channel_, data, left);
+    // Windows' write takes an unsigned count; a line is far shorter anyway.
+    const auto chunk = static_cast<unsigned>(std::min<std::size_t>(left, 1u << 16));
+    const auto n = ::write(channel_, data, chunk);
     if (n < 0 && errno == EINTR) continue;
     // The parent is gone: nobody reads the report, so finish quietly.
     if (n <= 0) return;

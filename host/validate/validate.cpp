@@ -1,17 +1,16 @@
 #include "host/validate/validate.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "host/validate/junit_report.h"
+#include "host/validate/process_stats.h"
 #include "host/validate/runner.h"
 
 namespace validate {
@@ -33,17 +32,8 @@ std::string lowered(std::string text) {
 }
 
 bool isFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::string besideThisProgram(const std::string& name) {
-  char self[4096] = {};
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string path(self, static_cast<std::size_t>(n));
-  path.erase(path.rfind('/') + 1);
-  return path + name;
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::path(path), error);
 }
 
 // The helpers the build puts beside the tool, unless the environment names
@@ -52,7 +42,7 @@ std::string locateHelper(const char* variable, const char* fileName) {
   const char* given = std::getenv(variable);
   std::string path = given && *given ? given : besideThisProgram(fileName);
   if (!isFile(path)) return "";
-  ::setenv(variable, path.c_str(), 1);
+  setEnvironment(variable, path);
   return path;
 }
 
@@ -118,7 +108,7 @@ int runValidate(const ValidateOptions& options) {
   }
 
   RunSettings settings;
-  // Children open the plug-in by this path after a chdir-free fork, so keep it as given.
+  // Children open the plug-in by this path from the same working folder, so keep it as given.
   settings.plugin = options.plugin;
   settings.quick = options.quick;
   settings.probeLibrary = locateHelper("VELTRIS_RT_PROBE", "veltris_rt_probe.so");

@@ -14,7 +14,7 @@ void addValidateCommand(CLI::App& app, Commands& commands) {
   CLI::App* command = app.add_subcommand(
       "validate", "Run what hosts do to a plug-in in real sessions against any VST 2 effect, "
                   "each test in a child process, and print a figure for each.");
-  command->add_option("plugin", options->plugin, "The VST 2 plug-in (.so)")->required();
+  command->add_option("plugin", options->plugin, "The VST 2 plug-in (.so, or .dll on Windows)")->required();
   command->add_flag("--quick", options->quick, "A reduced matrix that runs within a minute");
   CLI::Option* seedOption = command->add_option("--seed", *seed, "Replay the random tests with this seed");
   command->add_option("--only", options->only,

@@ -1,6 +1,7 @@
-# The DLL exports `main` and nothing else, and needs nothing beside it but
-# what every Windows has: no compiler runtime DLLs.
-#   cmake -DLIBRARY=veltris.dll -DOBJDUMP=i686-w64-mingw32-objdump -P check_dll_exports.cmake
+# The DLL exports the entry names given and nothing else, and needs nothing
+# beside it but what every Windows has: no compiler runtime DLLs.
+#   cmake -DLIBRARY=veltris.dll -DOBJDUMP=i686-w64-mingw32-objdump -DEXPORTS=main -P check_dll_exports.cmake
+#   cmake -DLIBRARY=veltris.dll -DOBJDUMP=x86_64-w64-mingw32-objdump -DEXPORTS=VSTPluginMain,main -P ...
 cmake_policy(SET CMP0057 NEW)
 execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}" OUTPUT_VARIABLE headers RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -23,8 +24,9 @@ foreach(entry IN LISTS entries)
   string(REGEX REPLACE "^\t\\[ *[0-9]+\\] " "" name "${entry}")
   list(APPEND exported "${name}")
 endforeach()
-if(NOT exported STREQUAL "main")
-  message(FATAL_ERROR "exported names are '${exported}', expected only main")
+string(REPLACE "," ";" expected "${EXPORTS}")
+if(NOT exported STREQUAL expected)
+  message(FATAL_ERROR "exported names are '${exported}', expected exactly '${expected}'")
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")

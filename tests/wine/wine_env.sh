@@ -6,7 +6,8 @@ export WINEPREFIX=$1
 export WINEDEBUG=-all
 # winemenubuilder would write menu entries and file types into $HOME.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export WINEARCH=win32
+# A 64-bit prefix (WINEARCH=win64) for 64-bit programs; 32-bit ones have a smaller one.
+export WINEARCH=${WINEARCH:-win32}
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   wineboot --init >/dev/null 2>&1 || { echo "wineboot could not make $WINEPREFIX"; exit 1; }

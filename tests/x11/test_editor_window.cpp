@@ -12,20 +12,28 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "host/validate/x_host.h"
+#include "host/validate/host_display.h"
 #include "tests/loaded_plugin.h"
 
 namespace {
 using testing_support::loadVeltris;
 
 // Parents made the way the validator makes them, and a look at their pixels.
-struct HostDisplay : validate::XHost {
-  HostDisplay() : connection(XHost::connection()) {
+struct HostDisplay : validate::HostDisplay {
+  HostDisplay() : connection(static_cast<xcb_connection_t*>(system())) {
     EXPECT_TRUE(available()) << "no X server at " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
   }
 
-  xcb_window_t makeParent(int width = 300, int height = 60) { return XHost::makeParent(width, height); }
+  xcb_window_t makeParent(int width = 300, int height = 60) {
+    return static_cast<xcb_window_t>(validate::HostDisplay::makeParent(width, height));
+  }
+  std::vector<xcb_window_t> children(xcb_window_t parent) {
+    std::vector<xcb_window_t> kids;
+    for (Window kid : validate::HostDisplay::children(parent)) kids.push_back(static_cast<xcb_window_t>(kid));
+    return kids;
+  }
 
   // 0xRRGGBB of one pixel of a window.
   std::uint32_t pixel(xcb_window_t window, int x, int y) {
@@ -44,7 +52,7 @@ struct HostDisplay : validate::XHost {
   xcb_connection_t* connection;
 };
 
-void* asHandle(xcb_window_t window) { return validate::XHost::handle(window); }
+void* asHandle(xcb_window_t window) { return validate::HostDisplay::handle(window); }
 
 void idle(vsthost::Plugin& plugin, int times) {
   for (int i = 0; i < times; ++i) plugin.dispatch(vst2::effEditIdle);

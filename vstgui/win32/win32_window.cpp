@@ -68,16 +68,15 @@ std::unique_ptr<Win32Window> Win32Window::create(HWND parent, long width, long h
   // A handle that is not a window makes the editor refuse rather than draw nowhere.
   if (parent == nullptr || IsWindow(parent) == FALSE) return nullptr;
   if (!acquireClass()) return nullptr;
+  // From here the object holds the class, and its destructor gives it up, also
+  // when the window is not made (a hook may refuse it).
   std::unique_ptr<Win32Window> frameWindow(new Win32Window);
   frameWindow->width = width;
   frameWindow->height = height;
   HWND window = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                                 static_cast<int>(width), static_cast<int>(height), parent, nullptr,
                                 static_cast<HINSTANCE>(moduleInstance), frameWindow.get());
-  if (window == nullptr) {
-    releaseClass();
-    return nullptr;
-  }
+  if (window == nullptr) return nullptr;
   return frameWindow;
 }
 

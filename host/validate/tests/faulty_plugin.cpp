@@ -44,7 +44,13 @@ float getParameter(vst2::AEffect*, vst2::int32) { return 0.f; }
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCallback) {
+#if defined(_WIN32)
+#define FAULTY_EXPORT __declspec(dllexport)
+#else
+#define FAULTY_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" FAULTY_EXPORT vst2::AEffect* VSTPluginMain(vst2::HostCallback) {
   const char* fault = std::getenv("VALIDATE_FAULT");
   gFault = !fault ? Fault::none
            : std::strcmp(fault, "crash") == 0 ? Fault::crash

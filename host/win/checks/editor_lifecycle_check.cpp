@@ -1,11 +1,14 @@
-// The editor's window through what hosts do to it on Windows: many opens and
-// closes, the parent destroyed before the close, effClose with the editor
-// open, and the library unloaded and loaded again. Afterwards the host's
-// window has no children left and the frame's window class is gone with the
-// last frame, so that no class names a procedure of an unloaded module.
+// Each exported entry, then the editor's window through what hosts do to it
+// on Windows: many opens and closes, a handle that is no window and a window
+// the system refuses, the parent destroyed before the close, effClose with
+// the editor open, and the library unloaded and loaded again. Afterwards the
+// host's window has no children left and the frame's window class is gone
+// with the last frame, so that no class names a procedure of an unloaded
+// module.
 // Usage: veltris_editor_lifecycle_check.exe DLL
 #include <windows.h>
 
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -45,6 +48,33 @@ bool frameClassRegistered(HMODULE module) {
   return GetClassInfoExW(module, kFrameClass, &info) != FALSE;
 }
 
+// A hook such as hosts and other plug-ins install: it refuses the frame's window.
+LRESULT CALLBACK refuseFrameWindows(int code, WPARAM wParam, LPARAM lParam) {
+  wchar_t className[64] = L"";
+  if (code == HCBT_CREATEWND && GetClassNameW(reinterpret_cast<HWND>(wParam), className, 64) > 0 &&
+      std::wcscmp(className, kFrameClass) == 0) {
+    return 1;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+vst2::intptr versionOnlyHost(vst2::AEffect*, vst2::int32 opcode, vst2::int32, vst2::intptr, void*, float) {
+  return opcode == vst2::audioMasterVersion ? 2400 : 0;
+}
+
+// The host tool enters through the first name it finds; each exported name
+// must build the same effect, since hosts differ in which one they take.
+void checkEachEntry(HMODULE module) {
+  for (const char* name : {"VSTPluginMain", "main"}) {
+    auto entry = reinterpret_cast<vst2::EntryProc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    if (entry == nullptr) continue;
+    vst2::AEffect* effect = entry(&versionOnlyHost);
+    check(effect != nullptr && effect->magic == vst2::kEffectMagic && effect->uniqueID == 0x6B375277,
+          std::string("the entry ") + name + " builds the effect");
+    if (effect != nullptr) effect->dispatcher(effect, vst2::effClose, 0, 0, nullptr, 0.0f);
+  }
+}
+
 std::unique_ptr<vsthost::Plugin> load(const std::string& path) {
   std::string error;
   auto plugin = vsthost::Plugin::load(path, error);
@@ -74,6 +104,7 @@ int main(int argc, char** argv) {
   auto plugin = load(path);
   if (!plugin) return 1;
   HMODULE module = GetModuleHandleA(path.c_str());
+  checkEachEntry(module);
   HWND parent = makeParent();
 
   bool everyOpen = true, childEachTime = true;
@@ -90,6 +121,20 @@ int main(int argc, char** argv) {
 
   check(plugin->dispatch(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(0x12345)) == 0,
         "an open with a handle that is no window is refused");
+
+  // A window the system does not make fails that open, and no later one.
+  HHOOK hook = SetWindowsHookExW(WH_CBT, refuseFrameWindows, nullptr, GetCurrentThreadId());
+  check(hook != nullptr, "a hook refusing the frame's window is installed");
+  check(plugin->dispatch(vst2::effEditOpen, 0, 0, parent) == 0, "an open whose window is refused fails");
+  UnhookWindowsHookEx(hook);
+  check(!frameClassRegistered(module), "the failed open gives up the frame's window class");
+  for (int i = 0; i < 2; ++i) {
+    check(plugin->dispatch(vst2::effEditOpen, 0, 0, parent) == 1, "an open after the refused one succeeds");
+    check(GetWindow(parent, GW_CHILD) != nullptr, "and its window is there");
+    idle(*plugin, 2);
+    plugin->dispatch(vst2::effEditClose);
+  }
+  check(!frameClassRegistered(module), "after the close the frame's window class is unregistered");
 
   // The host destroys its window first and closes the editor afterwards.
   check(plugin->dispatch(vst2::effEditOpen, 0, 0, parent) == 1, "open before the parent goes");

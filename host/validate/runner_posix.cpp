@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "host/validate/child_report.h"
 
 namespace validate {
 namespace {
@@ -124,43 +124,18 @@ std::string signalName(int signo) {
   return name;
 }
 
-std::string tailOf(const std::string& path, std::size_t lines) {
-  std::ifstream file(path);
-  std::vector<std::string> all;
-  std::string line;
-  while (std::getline(file, line)) all.push_back(line);
-  std::ostringstream out;
-  const std::size_t from = all.size() > lines ? all.size() - lines : 0;
-  for (std::size_t i = from; i < all.size(); ++i) out << "    | " << all[i] << '\n';
-  return out.str();
-}
-
-class LineReader {
-public:
-  // Hands every complete line to `sink`; returns false at end of file.
-  template <typename Sink>
-  bool pump(int fd, Sink&& sink) {
-    char chunk[4096];
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) return errno == EINTR || errno == EAGAIN;
-    if (n == 0) {
-      if (!pending_.empty()) sink(pending_);
-      pending_.clear();
-      return false;
-    }
-    pending_.append(chunk, static_cast<std::size_t>(n));
-    std::size_t start = 0, end;
-    while ((end = pending_.find('\n', start)) != std::string::npos) {
-      sink(pending_.substr(start, end - start));
-      start = end + 1;
-    }
-    pending_.erase(0, start);
-    return true;
+// Hands what arrives on `fd` to the report; returns false at end of file.
+bool pump(int fd, ChildReport& report) {
+  char chunk[4096];
+  const ssize_t n = ::read(fd, chunk, sizeof chunk);
+  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  if (n == 0) {
+    report.finish();
+    return false;
   }
-
-private:
-  std::string pending_;
-};
+  report.feed(chunk, static_cast<std::size_t>(n));
+  return true;
+}
 
 }  // namespace
 
@@ -208,26 +183,8 @@ Outcome runInChild(const TestCase& test, const RunSettings& settings, unsigned s
   ::close(channel[1]);
   if (logFd >= 0) ::close(logFd);
 
-  LineReader reader;
-  bool crashed = false, inBacktrace = false, stalled = false;
-  int crashSignal = 0;
-  const auto sink = [&](const std::string& line) {
-    if (inBacktrace) {
-      outcome.backtrace.push_back(line);
-      return;
-    }
-    if (line.empty()) return;
-    const std::string text = line.substr(1);
-    switch (line[0]) {
-      case 'F': outcome.figures.push_back(text); break;
-      case 'E': outcome.failures.push_back(text); break;
-      case 'K': outcome.skipReason = text; break;
-      case 'S': outcome.seeded = true; break;
-      case 'C': crashed = true; crashSignal = std::atoi(text.c_str()); break;
-      case 'B': inBacktrace = true; break;
-      default: break;
-    }
-  };
+  ChildReport report(outcome);
+  bool stalled = false;
   for (;;) {
     pollfd watch{channel[0], POLLIN, 0};
     const int ready = ::poll(&watch, 1, settings.stallSeconds * 1000);
@@ -239,12 +196,12 @@ Outcome runInChild(const TestCase& test, const RunSettings& settings, unsigned s
       pollfd last{channel[0], POLLIN, 0};
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
       while (std::chrono::steady_clock::now() < deadline && ::poll(&last, 1, 200) > 0) {
-        if (!reader.pump(channel[0], sink)) break;
+        if (!pump(channel[0], report)) break;
       }
       ::kill(-pid, SIGKILL);
       break;
     }
-    if (!reader.pump(channel[0], sink)) break;
+    if (!pump(channel[0], report)) break;
   }
   ::close(channel[0]);
   int status = 0;
@@ -259,16 +216,11 @@ Outcome runInChild(const TestCase& test, const RunSettings& settings, unsigned s
                                " s: the test hangs (stopped with SIGABRT)");
   } else if (WIFSIGNALED(status)) {
     const int signo = WTERMSIG(status);
-    outcome.failures.push_back("crashed with " + signalName(crashed ? crashSignal : signo));
+    outcome.failures.push_back("crashed with " + signalName(report.crashed() ? static_cast<int>(report.crashCode()) : signo));
   } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && outcome.failures.empty()) {
     outcome.failures.push_back("the child exited with status " + std::to_string(WEXITSTATUS(status)));
   }
-  if (!outcome.failures.empty()) {
-    outcome.status = Outcome::Status::failed;
-    outcome.logTail = tailOf(logName.data(), 15);
-  } else if (!outcome.skipReason.empty()) {
-    outcome.status = Outcome::Status::skipped;
-  }
+  concludeOutcome(outcome, logName.data());
   if (logFd >= 0) ::unlink(logName.data());
   return outcome;
 }
