@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "dsp/parameter_layout.h"
 #include "vstgui/aeffguieditor.h"
 #include "vstgui/cbitmap.h"
 #include "vstgui/ccontrol.h"
@@ -17,11 +18,13 @@ constexpr long kBackgroundBitmap = 116;
 constexpr long kBandDisplayBitmap = 121;
 constexpr long kBandMenuBitmap = 122;
 constexpr long kOutGainBitmap = 123;
-constexpr long kGainTag = 0;
-constexpr long kWidthTag = 1;
-constexpr long kFreqTag = 2;
-constexpr long kOutGainTag = 32;
-constexpr long kBandMenuTag = 44;
+// A box's tag is the index it shows for band 1; the band selector's tag is
+// the last index, which stores nothing.
+constexpr long kGainTag = bandParameter(1, BandRole::gain);
+constexpr long kWidthTag = bandParameter(1, BandRole::width);
+constexpr long kFreqTag = bandParameter(1, BandRole::frequency);
+constexpr long kOutGainTag = kOutGainIndex;
+constexpr long kBandMenuTag = kNumParams - 1;
 }  // namespace eq
 
 class EqEditor : public AEffGUIEditor, public CControlListener {

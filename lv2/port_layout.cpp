@@ -4,6 +4,7 @@
 
 #include "core/eq_program.h"
 #include "dsp/level_meter.h"
+#include "dsp/parameter_layout.h"
 #include "dsp/parameter_mapping.h"
 
 namespace veltris_lv2 {
@@ -24,19 +25,6 @@ const char* const kFreqNames[] = {"Frequency 1", "Frequency 2", "Frequency 3", "
                                   "Frequency 9", "Frequency 10"};
 const char* const kQNames[] = {"Q 1", "Q 2", "Q 3", "Q 4", "Q 5", "Q 6", "Q 7", "Q 8", "Q 9", "Q 10"};
 
-// Inverses of the forward maps in dsp/parameter_mapping.h.
-double bandGainValue(double db) { return db / static_cast<double>(40.0f) + static_cast<double>(0.5f); }
-double bandFrequencyValue(double hz) { return std::log(hz / static_cast<double>(32.0f)) / std::log(656.25); }
-double bandQValue(double q) {
-  if (q < 0.5) return (q - static_cast<double>(0.1f)) / static_cast<double>(0.8f);
-  return std::pow((q - static_cast<double>(0.1f)) / static_cast<double>(6.4f), 0.25);
-}
-double outputGainValue(double db) {
-  const double exponent = db / static_cast<double>(20.0f);
-  if (exponent >= 0.0) return static_cast<double>(0.5f) + exponent / static_cast<double>(2.4f);
-  return static_cast<double>(0.5f) - std::sqrt(exponent / static_cast<double>(-16.0f));
-}
-
 }  // namespace
 
 ControlPort controlPort(std::uint32_t port) {
@@ -44,17 +32,19 @@ ControlPort controlPort(std::uint32_t port) {
   if (port >= kFirstBandPort && port < kOutputGainPort) {
     const int band = static_cast<int>((port - kFirstBandPort) / kPortsPerBand) + 1;
     const auto role = (port - kFirstBandPort) % kPortsPerBand;
-    const int first = 3 * (band - 1);  // gain, width, frequency
+    using eq::BandRole;
     if (role == 0) {
-      c = {Quantity::bandGain, band, first, kGainSymbols[band - 1], kGainNames[band - 1], -20.0f, 20.0f, 0.0f};
+      c = {Quantity::bandGain, band, eq::bandParameter(band, BandRole::gain), kGainSymbols[band - 1],
+           kGainNames[band - 1], -20.0f, 20.0f, 0.0f};
     } else if (role == 1) {
-      c = {Quantity::bandFrequency, band, first + 2, kFreqSymbols[band - 1], kFreqNames[band - 1], 32.0f, 21000.0f,
-           realValue(Quantity::bandFrequency, defaultBandFrequency(band))};
+      c = {Quantity::bandFrequency, band, eq::bandParameter(band, BandRole::frequency), kFreqSymbols[band - 1],
+           kFreqNames[band - 1], 32.0f, 21000.0f, realValue(Quantity::bandFrequency, defaultBandFrequency(band))};
     } else {
-      c = {Quantity::bandQ, band, first + 1, kQSymbols[band - 1], kQNames[band - 1], 0.1f, 6.5f, 0.5f};
+      c = {Quantity::bandQ, band, eq::bandParameter(band, BandRole::width), kQSymbols[band - 1], kQNames[band - 1],
+           0.1f, 6.5f, 0.5f};
     }
   } else if (port == kOutputGainPort) {
-    c = {Quantity::outputGain, 0, 32, "output_gain", "Output gain", -80.0f, 24.0f, 0.0f};
+    c = {Quantity::outputGain, 0, eq::kOutGainIndex, "output_gain", "Output gain", -80.0f, 24.0f, 0.0f};
   } else if (port == kLevelPort) {
     c = {Quantity::level, 0, -1, "level", "Output level", kLevelFloorDbfs, kLevelCeilingDbfs, kLevelFloorDbfs};
   }
@@ -71,10 +61,10 @@ std::uint32_t portOfParameter(int parameter) {
 float parameterValue(Quantity quantity, float real) {
   const double x = real;
   switch (quantity) {
-    case Quantity::bandGain: return static_cast<float>(bandGainValue(x));
-    case Quantity::bandFrequency: return static_cast<float>(bandFrequencyValue(x));
-    case Quantity::bandQ: return static_cast<float>(bandQValue(x));
-    case Quantity::outputGain: return static_cast<float>(outputGainValue(x));
+    case Quantity::bandGain: return static_cast<float>(dsp::bandGainValue(x));
+    case Quantity::bandFrequency: return static_cast<float>(dsp::bandFrequencyValue(x));
+    case Quantity::bandQ: return static_cast<float>(dsp::bandQValue(x));
+    case Quantity::outputGain: return static_cast<float>(dsp::outputGainValue(x));
     default: return 0.0f;
   }
 }

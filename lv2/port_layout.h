@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "dsp/parameter_mapping.h"
+
 namespace veltris_lv2 {
 
 constexpr const char* kPluginUri = "urn:qorn:veltris";
@@ -20,7 +22,7 @@ constexpr std::uint32_t kAudioOutLeft = 2;
 constexpr std::uint32_t kAudioOutRight = 3;
 constexpr std::uint32_t kFirstBandPort = 4;
 constexpr std::uint32_t kPortsPerBand = 3;
-constexpr std::uint32_t kOutputGainPort = kFirstBandPort + 10 * kPortsPerBand;
+constexpr std::uint32_t kOutputGainPort = kFirstBandPort + dsp::kBandCount * kPortsPerBand;
 constexpr std::uint32_t kLevelPort = kOutputGainPort + 1;
 constexpr std::uint32_t kPortCount = kLevelPort + 1;
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/parameter_layout.h"
 #include "lv2/port_layout.h"
 #include "tests/loaded_plugin.h"
 
@@ -176,7 +177,7 @@ TEST(Lv2Dsp, MatchesTheVst2LibraryAtEveryRateAndInput) {
         const StereoBuffer out = lv2.render(input);
         expectSame(out, testing_support::render(*vst, input, kBlock), what);
         EXPECT_TRUE(allFinite(out)) << what;
-        EXPECT_EQ(lv2.controls[lv2p::kLevelPort], lv2p::levelDbfs(vst->getParameter(31))) << what;
+        EXPECT_EQ(lv2.controls[lv2p::kLevelPort], lv2p::levelDbfs(vst->getParameter(eq::kMeterIndex))) << what;
       }
     }
   }
