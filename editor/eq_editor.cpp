@@ -5,7 +5,6 @@
 
 #include "controls/cparam_display_control.h"
 #include "editor/value_texts.h"
-#include "vst2/audioeffect.h"
 #include "vstgui/cframe.h"
 #include "vstgui/coptionmenu.h"
 
@@ -34,14 +33,15 @@ bool EqEditor::PendingValue::take(long& index, float& value) {
   return true;
 }
 
-EqEditor::EqEditor(AudioEffect* owner) : AEffGUIEditor(owner) {
+EqEditor::EqEditor(AudioEffect* owner) : AEffGUIEditor(owner) { loadBackground(); }
+
+EqEditor::EqEditor(EditorOwner& owner) : AEffGUIEditor(owner) { loadBackground(); }
+
+void EqEditor::loadBackground() {
   backgroundBitmap = new (std::nothrow) CBitmap(eq::kBackgroundBitmap);
   const long width = backgroundBitmap != nullptr ? backgroundBitmap->getWidth() : 0;
   const long height = backgroundBitmap != nullptr ? backgroundBitmap->getHeight() : 0;
-  rect.top = 0;
-  rect.left = 0;
-  rect.bottom = static_cast<vst2::int16>(height);
-  rect.right = static_cast<vst2::int16>(width);
+  setRectSize(width, height);
 }
 
 EqEditor::~EqEditor() {
@@ -98,7 +98,7 @@ long EqEditor::open(void* parentWindow) {
     box->setFont(kNormalFontSmall);
     box->setFontColor(kBlackCColor);
     box->setBackColor(kBlackCColor);
-    box->setValue(effect->getParameter(static_cast<vst2::int32>(layout.tag)));
+    box->setValue(owner().getParameter(layout.tag));
     box->setStringConvert(layout.text);
     box->setStyle(kNoFrame);
     frame->addView(box);
@@ -145,7 +145,7 @@ void EqEditor::close() {
 void EqEditor::setParameter(long index, float /*value*/) {
   if (!getIsOpen()) return;
   const long b = visibleBand.load(std::memory_order_acquire);
-  const auto stored = [&] { return effect->getParameter(static_cast<vst2::int32>(index)); };
+  const auto stored = [&] { return owner().getParameter(index); };
   if (index == shownIndex(b, eq::kGainTag)) pending[kGainBox].post(index, stored());
   if (index == shownIndex(b, eq::kWidthTag)) pending[kWidthBox].post(index, stored());
   if (index == shownIndex(b, eq::kFreqTag)) pending[kFreqBox].post(index, stored());
@@ -174,7 +174,7 @@ void EqEditor::idle() {
     setParameter(shownIndex(b, eq::kWidthTag), 0.0f);
     applyPendingValues();
 
-    const double reading = effect->getParameter(eq::kMeterIndex);
+    const double reading = owner().getParameter(eq::kMeterIndex);
     if (reading > kFullScaleReading) {
       outGainDisplay->setFontColor(kRedCColor);
       outGainDisplay->setDirty(true);
@@ -199,7 +199,7 @@ void EqEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
     index = shownIndex(b, tag);
   }
   if (index < 0 || index >= eq::kNumParams) return;
-  effect->setParameterAutomated(static_cast<vst2::int32>(index), control->getValue());
+  owner().setParameterAutomated(index, control->getValue());
   control->setDirty(true);
 }
 

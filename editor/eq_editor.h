@@ -1,12 +1,14 @@
 // The equaliser's editor: a strip that shows one band at a time. It exists as
-// long as its effect; the window comes and goes with open and close.
+// long as its effect; the window comes and goes with open and close. It reads
+// and sets values only through its owner (editor/editor_owner.h, which also
+// says how a plug-in format other than VST 2 drives it).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "dsp/parameter_layout.h"
-#include "vstgui/aeffguieditor.h"
+#include "editor/aeffguieditor.h"
 #include "vstgui/cbitmap.h"
 #include "vstgui/ccontrol.h"
 
@@ -29,7 +31,10 @@ constexpr long kBandMenuTag = kNumParams - 1;
 
 class EqEditor : public AEffGUIEditor, public CControlListener {
  public:
+  // VST 2: attaches itself to the effect, which is its owner.
   explicit EqEditor(AudioEffect* owner);
+  // Any other format: the owner stands for the plug-in and its host.
+  explicit EqEditor(EditorOwner& owner);
   ~EqEditor() override;
 
   long open(void* parentWindow) override;
@@ -58,6 +63,7 @@ class EqEditor : public AEffGUIEditor, public CControlListener {
     std::atomic<std::uint64_t> word{0};
   };
 
+  void loadBackground();
   long selectedBand() const;
   void applyPendingValues();
   void releaseWindowBitmaps();

@@ -25,8 +25,8 @@ namespace ports = veltris_lv2;
 
 class PortOwner final : public EditorOwner {
  public:
-  PortOwner(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch)
-      : write(write), controller(controller), touch(touch) {
+  PortOwner(LV2UI_Write_Function writeFunction, LV2UI_Controller hostController, const LV2UI_Touch* hostTouch)
+      : write(writeFunction), controller(hostController), touch(hostTouch) {
     for (std::uint32_t port = ports::kFirstBandPort; port <= ports::kOutputGainPort; ++port) {
       const ports::ControlPort c = ports::controlPort(port);
       values[c.parameter].store(ports::parameterValue(c.quantity, c.defaultValue), std::memory_order_relaxed);
