@@ -7,7 +7,9 @@
 #
 # Usage: gui_test.sh PLUGIN.so OUTDIR
 # OUTDIR receives ardour-editor.png, a picture of the editor in Ardour
-# (of the whole screen when the test fails).
+# (of the whole screen when the test fails).  With VELTRIS_LV2_BUNDLE set,
+# the LV2 bundle is tested instead of PLUGIN.so: its UI in Ardour's window,
+# the gain saved as its port in dB.
 
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -45,6 +47,12 @@ GAIN_AFTER=0.75
 # The output level meter, published as a parameter: it follows the audio
 # the engine runs through the plug-in, so it may differ between saves.
 METER_INDEX=31
+if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
+    # Ports in their own units; the level is an output, which Ardour does not save.
+    PLUGIN_ID=urn:qorn:veltris
+    PARAM_INDEX=gain$BAND GAIN_BEFORE=0 GAIN_AFTER=10 METER_INDEX=
+    export VT_PLUGIN_TYPE=LV2
+fi
 
 # The editor's layout, in its own window's pixels.
 EDITOR_SIZE=255x30
@@ -251,11 +259,16 @@ write_ardour_config() {
 EOF
 }
 
-echo "== scanning $PLUGIN_COPY"
-run_scanner || { cat "$SANDBOX/scan.log"; fail "scanner failed"; }
-cache=$(cache_file_for "$PLUGIN_COPY")
-[ -f "$cache" ] || { cat "$SANDBOX/scan.log"; fail "scanner wrote no cache"; }
-ensure_cache_newer "$cache"
+if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
+    [ -f "$VELTRIS_LV2_BUNDLE/manifest.ttl" ] || fail "no LV2 bundle at $VELTRIS_LV2_BUNDLE"
+    ln -s "$VELTRIS_LV2_BUNDLE" "$LV2_PATH/$(basename "$VELTRIS_LV2_BUNDLE")"
+else
+    echo "== scanning $PLUGIN_COPY"
+    run_scanner || { cat "$SANDBOX/scan.log"; fail "scanner failed"; }
+    cache=$(cache_file_for "$PLUGIN_COPY")
+    [ -f "$cache" ] || { cat "$SANDBOX/scan.log"; fail "scanner wrote no cache"; }
+    ensure_cache_newer "$cache"
+fi
 write_ardour_config
 
 echo "== building the session"
@@ -289,6 +302,9 @@ poll "$WINDOW_TIMEOUT" find_editor \
 echo "editor window $EDITOR_WIN ($EDITOR_PLACE in its parent) after $(( SECONDS - start )) s"
 case "$EDITOR_PLACE" in
     "$EDITOR_SIZE+0+0") ;;
+    # Ardour's LV2 embedding (suil) centres a UI of fixed size in the room it has.
+    "$EDITOR_SIZE"+[0-9]*+0) [ -n "${VELTRIS_LV2_BUNDLE:-}" ] \
+        || gui_fail "the editor sits at $EDITOR_PLACE in the window Ardour gave it, not at its origin" ;;
     *) gui_fail "the editor sits at $EDITOR_PLACE in the window Ardour gave it, not at its origin" ;;
 esac
 window_geometry "$EDITOR_WIN" || gui_fail "cannot read the editor's geometry"

@@ -12,7 +12,9 @@
       about one value to about the other, and no other parameter may have
       moved at all, since the editor was only meant to change INDEX.
       Indices in --ignore (outputs such as a level meter, which follow the
-      audio) may differ.
+      audio) may differ.  For an LV2 plug-in (a UNIQUE_ID that is a URI)
+      INDEX and --ignore name ports by symbol, and the values are the ports'
+      own units.
 
 Standard library only.
 """
@@ -22,28 +24,41 @@ import sys
 import xml.etree.ElementTree as ET
 
 
+def plugin_type(unique_id):
+    return "lv2" if ":" in unique_id else "lxvst"
+
+
 def find_plugin(root, unique_id):
     """(route, processor) elements of the one instance of the plug-in."""
     found = []
+    kind = plugin_type(unique_id)
     for route in root.iter("Route"):
         for proc in route.findall("Processor"):
-            if proc.get("type") == "lxvst" and proc.get("unique-id") == unique_id:
+            if proc.get("type") == kind and proc.get("unique-id") == unique_id:
                 found.append((route, proc))
     if len(found) != 1:
-        raise SystemExit(f"expected one lxvst processor with unique-id {unique_id}, found {len(found)}")
+        raise SystemExit(f"expected one {kind} processor with unique-id {unique_id}, found {len(found)}")
     return found[0]
 
 
 def parameters(path, unique_id):
+    """Saved values by index (VST 2, as text) or by port symbol (LV2)."""
     root = ET.parse(path).getroot()
     _, proc = find_plugin(root, unique_id)
+    values = {}
+    if plugin_type(unique_id) == "lv2":
+        ports = proc.findall("lv2/Port")
+        if not ports:
+            raise SystemExit(f"{path}: the plug-in has no <lv2><Port> elements")
+        for port in ports:
+            values[port.get("symbol")] = float(port.get("value"))
+        return values
     node = proc.find("lxvst/parameters")
     if node is None:
         raise SystemExit(f"{path}: the plug-in has no <lxvst><parameters> element")
-    values = {}
     for key, text in node.attrib.items():
         if key.startswith("param-"):
-            values[int(key[len("param-"):])] = float(text)
+            values[key[len("param-"):]] = float(text)
     return values
 
 
@@ -103,11 +118,11 @@ def main():
     p.add_argument("before_file")
     p.add_argument("after_file")
     p.add_argument("unique_id")
-    p.add_argument("index", type=int)
+    p.add_argument("index")
     p.add_argument("--before", type=float, required=True)
     p.add_argument("--after", type=float, required=True)
     p.add_argument("--tolerance", type=float, default=0.01)
-    p.add_argument("--ignore", default="", type=lambda s: {int(i) for i in s.split(",") if i})
+    p.add_argument("--ignore", default="", type=lambda s: {i for i in s.split(",") if i})
     p.set_defaults(run=compare)
     args = ap.parse_args()
     return args.run(args)
