@@ -52,6 +52,13 @@ if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
     PLUGIN_ID=urn:qorn:veltris
     PARAM_INDEX=gain$BAND GAIN_BEFORE=0 GAIN_AFTER=10 METER_INDEX=
     export VT_PLUGIN_TYPE=LV2
+    if [ -n "${VELTRIS_GUI_TOUCH:-}" ]; then
+        # The gain's automation in Touch mode, written while the transport
+        # rolls and the UI holds its gesture. After the release the control
+        # goes back to what it was, as Touch mode does: 0 dB.
+        export VG_TOUCH_PARAMETER=$(( 4 + 3 * (BAND - 1) ))
+        GAIN_AFTER=0
+    fi
 fi
 
 # The editor's layout, in its own window's pixels.
@@ -325,6 +332,17 @@ if [ "$HAVE_IM" = 1 ]; then
         || gui_fail "the band selector looks the same after choosing band $BAND"
 fi
 
+MAIN_WIN=$(xdotool search --classname ardour_ardour 2>/dev/null | head -1)
+[ -n "$MAIN_WIN" ] || gui_fail "cannot find Ardour's editor window"
+if [ -n "${VG_TOUCH_PARAMETER:-}" ]; then
+    echo "== rolling the transport"
+    xdotool windowfocus "$MAIN_WIN"
+    sleep 0.2
+    xdotool key --clearmodifiers space
+    ROLL_STARTED=$(date +%s.%N)
+    sleep 1
+fi
+
 echo "== dragging the gain box $DRAG_PX px right"
 xdotool mousemove --window "$EDITOR_WIN" "$GAIN_X" "$GAIN_Y" mousedown 1
 sleep 0.1
@@ -347,14 +365,25 @@ else
     sleep 0.5
 fi
 
+if [ -n "${VG_TOUCH_PARAMETER:-}" ]; then
+    DRAG_ENDED=$(date +%s.%N)
+    # Rolling on well past the gesture: a write that went on after the
+    # release would show up as automation up to the stop.
+    sleep 2
+    xdotool windowfocus "$MAIN_WIN"
+    sleep 0.2
+    xdotool key --clearmodifiers space
+    ROLL_STOPPED=$(date +%s.%N)
+    sleep 0.5
+fi
+
 echo "== saving with Ctrl+S"
-MAIN_WIN=$(xdotool search --classname ardour_ardour 2>/dev/null | head -1)
-[ -n "$MAIN_WIN" ] || gui_fail "cannot find Ardour's editor window"
 HASH_BEFORE_SAVE=$(sha1sum <"$SESSION_FILE")
 xdotool windowfocus "$MAIN_WIN"
 sleep 0.2
 xdotool key --clearmodifiers ctrl+s
 poll 30 session_saved || gui_fail "the session file did not change within 30 s of Ctrl+S"
+cp "$SESSION_FILE" "$OUTDIR/saved.ardour"
 
 echo "== quitting with Ctrl+Q"
 xdotool windowfocus "$MAIN_WIN" 2>/dev/null
@@ -372,4 +401,11 @@ echo "== checking the saved session"
 "$PYTHON" "$HERE/session_xml.py" compare "$SANDBOX/before.ardour" "$SESSION_FILE" "$PLUGIN_ID" "$PARAM_INDEX" \
     --before "$GAIN_BEFORE" --after "$GAIN_AFTER" --ignore "$METER_INDEX" \
     || { tail -20 "$SANDBOX/ardour.log"; fail "the saved session does not hold the editor's change"; }
+if [ -n "${VG_TOUCH_PARAMETER:-}" ]; then
+    "$PYTHON" "$HERE/session_xml.py" touch "$SESSION_FILE" "$PLUGIN_ID" "$VG_TOUCH_PARAMETER" \
+        --low 0 --high 10 \
+        --gesture-ended "$(awk -v a="$ROLL_STARTED" -v b="$DRAG_ENDED" 'BEGIN { print b - a }')" \
+        --roll "$(awk -v a="$ROLL_STARTED" -v b="$ROLL_STOPPED" 'BEGIN { print b - a }')" \
+        || { grep -A20 '<AutomationList' "$SESSION_FILE" | head -40; fail "Ardour did not see the gesture begin and end"; }
+fi
 echo "PASS ($SECONDS s)"

@@ -23,6 +23,16 @@ local proc = ARDOUR.LuaAPI.new_plugin (Session, plugin_id, plugin_type (), "")
 assert (not proc:isnil (), "cannot instantiate plug-in " .. plugin_id)
 assert (track:add_processor_by_index (proc, 0, nil, true) == 0, "cannot insert the plug-in")
 
+-- In Touch mode Ardour writes automation only while the plug-in's UI holds a
+-- gesture on the control: what it writes shows the gesture it saw.
+local touch_port = tonumber (os.getenv ("VG_TOUCH_PARAMETER") or "")
+if touch_port then
+	local ac = plugin_control (proc, touch_port)
+	assert (not ac:isnil (), "no automation control for parameter " .. touch_port)
+	ac:set_automation_state (ARDOUR.AutoState.Touch)
+	print ("parameter " .. touch_port .. " in Touch mode")
+end
+
 check (Session:save_state ("", false, false, false, false, false) == 0, "session saved")
 
 if failures == 0 then
