@@ -7,10 +7,10 @@
 #include "core/module_handle.h"
 
 vst2::AEffect* createEffect(vst2::HostCallback host) {
-  recordModuleInstance();
-  if (host == nullptr) return nullptr;
-  if (host(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
   try {
+    recordModuleInstance();
+    if (host == nullptr) return nullptr;
+    if (host(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
     auto* effect = new (std::nothrow) EqEffectWithEditor(host);
     if (effect == nullptr) return nullptr;
     if (editorAllocationFailed()) {

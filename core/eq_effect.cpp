@@ -35,8 +35,8 @@ EqEffect::EqEffect(vst2::HostCallback host) : AudioEffectX(host, eq::kNumProgram
   programs = new (std::nothrow) EqProgram[eq::kNumPrograms];
   if (programs != nullptr) setProgram(0);
 
-  sampleCounter = 0;
-  histories.clear();
+  audio.sampleCounter = 0;
+  audio.histories.clear();
   installCoefficients();
 }
 

@@ -62,20 +62,25 @@ class EqEffect : public AudioEffectX {
   std::atomic<float> meterValue{0.0f};
   std::atomic<float> bandExtra[dsp::kBandCount + 1];
   EqProgram* programs = nullptr;
-  LevelMeter levelMeter;
 
-  // Audio-thread state. The table changes only on that thread, at a refresh or
-  // when it takes a table that setProgram posted.
-  dsp::CoefficientTable coefficients{};
+  // What only the audio thread touches. Construction and resume set it up too,
+  // when no processing can run; every other thread reaches the audio path
+  // through the atomics above and the mailbox below, never through this.
+  struct AudioThreadState {
+    // The table in use. It changes at a refresh, or when the audio thread
+    // takes a table that setProgram posted.
+    dsp::CoefficientTable coefficients{};
+    dsp::CascadeState histories{};
+    dsp::GainState gain{1.0f, 1.0f};
+    vst2::int32 sampleCounter = 0;
+    LevelMeter levelMeter;
+    // What the table in use was designed from, so that a refresh with nothing
+    // changed spends no transcendental functions on the audio thread.
+    struct DesignInputs {
+      bool known = false;
+      dsp::BandValues values{};
+      float sampleRate = 0.0f;
+    } tableInputs;
+  } audio;
   dsp::CoefficientMailbox pendingCoefficients;
-  dsp::CascadeState histories{};
-  dsp::GainState gain{1.0f, 1.0f};
-  vst2::int32 sampleCounter = 0;
-  // What the table in use was designed from, so that a refresh with nothing
-  // changed spends no transcendental functions on the audio thread.
-  struct DesignInputs {
-    bool known = false;
-    dsp::BandValues values{};
-    float sampleRate = 0.0f;
-  } tableInputs;
 };

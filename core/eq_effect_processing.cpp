@@ -35,21 +35,21 @@ void EqEffect::installCoefficients() {
 }
 
 void EqEffect::designTableInUse(const dsp::BandValues& values, float rate) {
-  dsp::designTable(values, rate, coefficients);
-  tableInputs = {true, values, rate};
+  dsp::designTable(values, rate, audio.coefficients);
+  audio.tableInputs = {true, values, rate};
 }
 
 void EqEffect::refresh() {
   const dsp::BandValues values = currentBandValues();
   const float rate = getSampleRate();
   // Bit for bit the same inputs design bit for bit the same table.
-  if (!tableInputs.known || rate != tableInputs.sampleRate ||
-      std::memcmp(&values, &tableInputs.values, sizeof values) != 0) {
+  if (!audio.tableInputs.known || rate != audio.tableInputs.sampleRate ||
+      std::memcmp(&values, &audio.tableInputs.values, sizeof values) != 0) {
     designTableInUse(values, rate);
   }
-  sampleCounter = 0;
-  setParameter(eq::kMeterIndex, levelMeter.getDisplayValue());
-  gain.gainTarget = dsp::outputGainTarget(outGain.load(kRelaxed));
+  audio.sampleCounter = 0;
+  setParameter(eq::kMeterIndex, audio.levelMeter.getDisplayValue());
+  audio.gain.gainTarget = dsp::outputGainTarget(outGain.load(kRelaxed));
 }
 
 void EqEffect::processBlock(float** inputs, float** outputs, vst2::int32 sampleFrames,
@@ -63,20 +63,21 @@ void EqEffect::processBlock(float** inputs, float** outputs, vst2::int32 sampleF
   // block runs in stretches that end where the next refresh falls.
   vst2::int32 done = 0;
   while (done < sampleFrames) {
-    if (pendingCoefficients.take(coefficients)) tableInputs.known = false;
-    if (sampleCounter + 1 == eq::kRefreshInterval) {
+    if (pendingCoefficients.take(audio.coefficients)) audio.tableInputs.known = false;
+    if (audio.sampleCounter + 1 == eq::kRefreshInterval) {
       refresh();
-      sampleCounter = -1;  // the sample that triggered the refresh brings it back to 0
+      audio.sampleCounter = -1;  // the sample that triggered the refresh brings it back to 0
     }
-    const vst2::int32 stretch = std::min(sampleFrames - done, eq::kRefreshInterval - 1 - sampleCounter);
-    dsp::runCascade(coefficients, histories, gain, levelMeter, buffers, done, stretch, replacing);
-    sampleCounter += stretch;
+    const vst2::int32 stretch = std::min(sampleFrames - done, eq::kRefreshInterval - 1 - audio.sampleCounter);
+    dsp::runCascade(audio.coefficients, audio.histories, audio.gain, audio.levelMeter, buffers, done, stretch,
+                    replacing);
+    audio.sampleCounter += stretch;
     done += stretch;
   }
   // A NaN or infinity from upstream would otherwise stay in the recursion for
   // good; this block is lost, the next one is clean again.
-  if (!histories.isFinite()) histories.clear();
-  levelMeter.recoverIfNotFinite();
+  if (!audio.histories.isFinite()) audio.histories.clear();
+  audio.levelMeter.recoverIfNotFinite();
 }
 
 void EqEffect::suspend() { setParameter(eq::kMeterIndex, 0.0f); }
@@ -90,7 +91,7 @@ void EqEffect::setSampleRate(float rate) {
 }
 
 void EqEffect::resume() {
-  sampleCounter = 0;
-  histories.clear();
+  audio.sampleCounter = 0;
+  audio.histories.clear();
   installCoefficients();
 }

@@ -1,6 +1,6 @@
 #include "editor/eq_editor.h"
 
-#include <cstring>
+#include <memory>
 #include <new>
 
 #include "controls/cparam_display_control.h"
@@ -10,28 +10,13 @@
 
 namespace {
 constexpr double kFullScaleReading = 0.75;  // the meter reading of a peak of exactly 1.0
-constexpr std::uint64_t kPendingFlag = std::uint64_t{1} << 63;
 
 // The index that a box with `tag` edits while band `shown` (0-based, as the
 // selector counts) is selected.
-long shownIndex(long shown, long tag) { return eq::bandParameter(static_cast<int>(shown) + 1, eq::BandRole::gain) + tag; }
+long shownIndex(long shown, long tag) {
+  return eq::bandParameter(static_cast<int>(shown) + 1, eq::BandRole::gain) + tag;
+}
 }  // namespace
-
-void EqEditor::PendingValue::post(long index, float value) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  word.store(kPendingFlag | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(index)) << 32) | bits,
-             std::memory_order_release);
-}
-
-bool EqEditor::PendingValue::take(long& index, float& value) {
-  const std::uint64_t taken = word.exchange(0, std::memory_order_acq_rel);
-  if ((taken & kPendingFlag) == 0) return false;
-  index = static_cast<long>(static_cast<std::int32_t>((taken >> 32) & 0x7FFFFFFFu));
-  const auto bits = static_cast<std::uint32_t>(taken & 0xFFFFFFFFu);
-  std::memcpy(&value, &bits, sizeof value);
-  return true;
-}
 
 EqEditor::EqEditor(AudioEffect* owner) : AEffGUIEditor(owner) { loadBackground(); }
 
@@ -57,7 +42,32 @@ long EqEditor::selectedBand() const { return bandMenu != nullptr && getIsOpen() 
 long EqEditor::open(void* parentWindow) {
   AEffGUIEditor::open(parentWindow);
   if (getIsOpen() || backgroundBitmap == nullptr || !backgroundBitmap->isLoaded()) return 0;
+  bool built = false;
+  try {
+    built = buildWindow(parentWindow);
+  } catch (...) {
+    // Memory ran out part-way (a list of views or entries growing). Nothing
+    // may unwind into the host: refuse, as without a window.
+  }
+  if (!built) {
+    delete frame;  // and with it every view added so far
+    frame = nullptr;
+    releaseWindowBitmaps();
+    return 0;
+  }
 
+  visibleBand.store(0);
+  for (PendingValue& value : pending) {
+    long ignoredIndex = 0;
+    float ignoredValue = 0.0f;
+    value.take(ignoredIndex, ignoredValue);
+  }
+  isOpen.store(true, std::memory_order_release);
+  frame->redraw(true);
+  return 1;
+}
+
+bool EqEditor::buildWindow(void* parentWindow) {
   displayBitmap = new (std::nothrow) CBitmap(eq::kBandDisplayBitmap);
   outGainBitmap = new (std::nothrow) CBitmap(eq::kOutGainBitmap);
   bandMenuBitmap = new (std::nothrow) CBitmap(eq::kBandMenuBitmap);
@@ -66,10 +76,7 @@ long EqEditor::open(void* parentWindow) {
   if (displayBitmap == nullptr || outGainBitmap == nullptr || bandMenuBitmap == nullptr || frame == nullptr ||
       !frame->isValid()) {
     // No window to show in (no display, or a parent that is not a window): refuse.
-    delete frame;
-    frame = nullptr;
-    releaseWindowBitmaps();
-    return 0;
+    return false;
   }
   frame->setBackground(backgroundBitmap);
 
@@ -94,35 +101,31 @@ long EqEditor::open(void* parentWindow) {
        outGainToText},
   };
   for (const BoxLayout& layout : boxes) {
-    auto* box = new CParamDisplayControl(layout.size, this, layout.tag, layout.bitmap, k3DOut);
+    std::unique_ptr<CParamDisplayControl> box(
+        new (std::nothrow) CParamDisplayControl(layout.size, this, layout.tag, layout.bitmap, k3DOut));
+    if (box == nullptr) return false;
     box->setFont(kNormalFontSmall);
     box->setFontColor(kBlackCColor);
     box->setBackColor(kBlackCColor);
     box->setValue(owner().getParameter(layout.tag));
     box->setStringConvert(layout.text);
     box->setStyle(kNoFrame);
-    frame->addView(box);
-    *layout.member = box;
+    frame->addView(box.get());
+    *layout.member = box.release();
   }
 
-  bandMenu = new COptionMenu(CRect(6, 4, 6 + bandMenuBitmap->getWidth(), 4 + bandMenuBitmap->getHeight()), this,
-                             eq::kBandMenuTag, bandMenuBitmap, nullptr, k3DOut);
+  std::unique_ptr<COptionMenu> menu(
+      new (std::nothrow) COptionMenu(CRect(6, 4, 6 + bandMenuBitmap->getWidth(), 4 + bandMenuBitmap->getHeight()),
+                                     this, eq::kBandMenuTag, bandMenuBitmap, nullptr, k3DOut));
+  if (menu == nullptr) return false;
   static const char* const kBandNames[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-  for (const char* name : kBandNames) bandMenu->addEntry(name, -1);
-  bandMenu->setFontColor(kBlackCColor);
-  bandMenu->setBackColor(kBlackCColor);
-  bandMenu->setStyle(kNoFrame);
-  frame->addView(bandMenu);
-
-  visibleBand.store(0);
-  for (PendingValue& value : pending) {
-    long ignoredIndex = 0;
-    float ignoredValue = 0.0f;
-    value.take(ignoredIndex, ignoredValue);
-  }
-  isOpen.store(true, std::memory_order_release);
-  frame->redraw(true);
-  return 1;
+  for (const char* name : kBandNames) menu->addEntry(name, -1);
+  menu->setFontColor(kBlackCColor);
+  menu->setBackColor(kBlackCColor);
+  menu->setStyle(kNoFrame);
+  frame->addView(menu.get());
+  bandMenu = menu.release();
+  return true;
 }
 
 void EqEditor::releaseWindowBitmaps() {

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 
 #include "dsp/parameter_layout.h"
 #include "editor/aeffguieditor.h"
+#include "editor/pending_value.h"
 #include "vstgui/cbitmap.h"
 #include "vstgui/ccontrol.h"
 
@@ -52,18 +52,10 @@ class EqEditor : public AEffGUIEditor, public CControlListener {
  private:
   enum Box { kGainBox, kFreqBox, kWidthBox, kOutGainBox, kBoxCount };
 
-  // One value waiting for a box, with the parameter it belongs to, in one word
-  // so that a reader never pairs an index with another index's value.
-  class PendingValue {
-   public:
-    void post(long index, float value);
-    bool take(long& index, float& value);
-
-   private:
-    std::atomic<std::uint64_t> word{0};
-  };
-
   void loadBackground();
+  // Builds the frame and its views; false, with what was built left for the
+  // caller to release, when something cannot be made.
+  bool buildWindow(void* parentWindow);
   long selectedBand() const;
   void applyPendingValues();
   void releaseWindowBitmaps();

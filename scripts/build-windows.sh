@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 veltris_require_packages cmake make libcli11-dev $veltris_windows_packages
 
 dir=${1:-build-win32}
-cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+shift $(($# > 0 ? 1 : 0))  # what follows the folder goes to cmake as it is (e.g. -DVELTRIS_WERROR=ON)
+cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$dir" -j"$(nproc)"
 echo "Built $dir/veltris.dll"

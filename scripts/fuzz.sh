@@ -9,10 +9,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
+shift $(($# > 0 ? 1 : 0))  # what follows SECONDS goes to cmake as it is (e.g. -DVELTRIS_WERROR=ON)
 build="build-fuzz"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_FUZZ=ON \
-  -DVELTRIS_BUILD_TESTS=OFF
+  -DVELTRIS_BUILD_TESTS=OFF "$@"
 cmake --build "$build" -j"$(nproc)" --target fxp_load_fuzzer dispatcher_fuzzer
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

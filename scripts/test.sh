@@ -5,15 +5,29 @@
 # on Veltris and on the peer plug-ins (scripts/validate-matrix.sh) and the
 # libFuzzer targets (scripts/fuzz.sh). Every stage runs even when an earlier
 # one failed; the summary names those that failed, and the exit status is 1 if
-# any did.
+# any did. Every build fails on a compiler warning.
+#
+# --quick: only the unit and interface tests of a plain build (build-quick),
+# in a few minutes and without root once the build packages are installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/dependencies.sh
+
+werror=-DVELTRIS_WERROR=ON
+jobs=$(nproc)
+
+if [ "${1:-}" = "--quick" ]; then
+  # shellcheck disable=SC2086
+  veltris_require_packages $veltris_build_packages googletest libgtest-dev
+  cmake -S . -B build-quick -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_HOST_TESTS=OFF "$werror"
+  cmake --build build-quick -j"$jobs"
+  exec ctest --test-dir build-quick --output-on-failure -j"$jobs" --timeout 300 -L 'unit|interface'
+fi
+
 # shellcheck disable=SC2086
 veltris_require_packages $veltris_build_packages $veltris_test_packages $veltris_fuzz_packages \
   $veltris_peer_packages $veltris_windows_packages $veltris_wine_packages
 
-jobs=$(nproc)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
@@ -43,15 +57,16 @@ stage() {
 }
 
 plain_suite() {
-  ./scripts/build-windows.sh build-win32
-  run_suite build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_WINDOWS_BUILD="$PWD/build-win32"
+  ./scripts/build-windows.sh build-win32 "$werror"
+  run_suite build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_WINDOWS_BUILD="$PWD/build-win32" "$werror"
 }
 
 stage "plain suite with the Windows DLL under wine" plain_suite
-stage "AddressSanitizer + UBSan suite" run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELTRIS_SANITIZE=address,undefined,float-cast-overflow
-stage "ThreadSanitizer suite" run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_SANITIZE=thread
+stage "AddressSanitizer + UBSan suite" run_suite build-asan -DCMAKE_BUILD_TYPE=Debug \
+  -DVELTRIS_SANITIZE=address,undefined,float-cast-overflow "$werror"
+stage "ThreadSanitizer suite" run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_SANITIZE=thread "$werror"
 stage "veltris validate" ./scripts/validate-matrix.sh build-tests build-asan build-tsan
-stage "fuzzing" ./scripts/fuzz.sh 300
+stage "fuzzing" ./scripts/fuzz.sh 300 "$werror"
 
 if [ "${#failed[@]}" -gt 0 ]; then
   printf 'Failed:'

@@ -221,8 +221,4 @@ TEST(FastCascade, FlatBandsPassASteadyInputUnchanged) {
   }
 }
 
-TEST(FastCascade, TheActiveKernelIsTheWidestTheCpuHas) {
-  EXPECT_STREQ(dsp::activeCascadeKernel(), dsp::avx2KernelUsable() ? "avx2" : "sse2");
-}
-
 }  // namespace

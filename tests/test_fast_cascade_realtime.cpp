@@ -35,8 +35,18 @@ void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
+// Sees whether the audio path took the table that setProgram posted.
+class EffectWithMailbox : public EqEffectWithEditor {
+ public:
+  EffectWithMailbox() : EqEffectWithEditor(nullptr) {}
+  bool tableWaiting() {
+    dsp::CoefficientTable table{};
+    return pendingCoefficients.take(table);
+  }
+};
+
 TEST(FastCascadeRealtime, ProcessingAllocatesNothing) {
-  EqEffectWithEditor effect(nullptr);
+  EffectWithMailbox effect;
   effect.setSampleRate(48000.0f);
   for (int i = 0; i < 30; ++i) effect.setParameter(i, 0.2f + 0.02f * static_cast<float>(i));
   effect.resume();
@@ -46,8 +56,16 @@ TEST(FastCascadeRealtime, ProcessingAllocatesNothing) {
   const long before = allocations.load();
   const int blocks[] = {1, 7, 64, 512, 4096, 0, 333};
   int frames = 0;
+  int programChanges = 0;
   for (int round = 0; frames < 200000; ++round) {
     const int block = blocks[round % 7];
+    // A program change posts a table that the next block takes.
+    const bool changeProgram = round % 3 == 0 && block > 0;
+    if (changeProgram) {
+      effect.setParameter(round % 30, 0.1f + 0.01f * static_cast<float>(round % 50));
+      effect.setProgram(0);
+      ++programChanges;
+    }
     if (round % 5 == 0) {
       effect.processReplacing(in, in, block);  // in place
     } else if (round % 2 == 0) {
@@ -56,8 +74,12 @@ TEST(FastCascadeRealtime, ProcessingAllocatesNothing) {
       effect.processReplacing(in, out, block);
     }
     frames += block;
+    if (changeProgram) {
+      ASSERT_FALSE(effect.tableWaiting()) << "round " << round;
+    }
   }
-  EXPECT_EQ(allocations.load() - before, 0) << "over " << frames << " frames, 20 refreshes";
+  EXPECT_EQ(allocations.load() - before, 0)
+      << "over " << frames << " frames, 20 refreshes, " << programChanges << " program changes";
 }
 
 }  // namespace

@@ -81,10 +81,12 @@ constexpr int32 kNoSoundInStop = 1 << 9;
 constexpr int32 kCanDoubleReplacing = 1 << 12;
 }  // namespace flags
 
-// Text capacities including the terminating zero.
+// Text capacities. Program, effect, vendor and product names: bytes, the
+// terminating zero included. Parameter texts: characters, so that their
+// buffers are kParamText + 1 bytes.
 namespace limits {
 constexpr std::size_t kProgramName = 24;
-constexpr std::size_t kParamText = 8;  // names, labels and display texts
+constexpr std::size_t kParamText = 8;  // names, labels and display texts, without the zero
 constexpr std::size_t kEffectName = 32;
 constexpr std::size_t kVendorText = 64;  // vendor and product strings
 }  // namespace limits

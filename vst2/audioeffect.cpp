@@ -13,28 +13,48 @@ AudioEffect* owner(vst2::AEffect* effect) {
   return effect != nullptr ? static_cast<AudioEffect*>(effect->object) : nullptr;
 }
 
+// The host's calls come in here. Nothing may unwind into the host, whose
+// frames know nothing of C++: a call that throws answers as one with nothing
+// to do would (0, no text written, no samples processed).
 vst2::intptr dispatchEntry(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index,
                            vst2::intptr value, void* ptr, float opt) {
-  AudioEffect* self = owner(effect);
-  return self != nullptr ? self->dispatcher(opcode, index, value, ptr, opt) : 0;
+  try {
+    AudioEffect* self = owner(effect);
+    return self != nullptr ? self->dispatcher(opcode, index, value, ptr, opt) : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 void processEntry(vst2::AEffect* effect, float** inputs, float** outputs, vst2::int32 frames) {
-  if (AudioEffect* self = owner(effect)) self->process(inputs, outputs, frames);
+  try {
+    if (AudioEffect* self = owner(effect)) self->process(inputs, outputs, frames);
+  } catch (...) {
+  }
 }
 
 void processReplacingEntry(vst2::AEffect* effect, float** inputs, float** outputs,
                            vst2::int32 frames) {
-  if (AudioEffect* self = owner(effect)) self->processReplacing(inputs, outputs, frames);
+  try {
+    if (AudioEffect* self = owner(effect)) self->processReplacing(inputs, outputs, frames);
+  } catch (...) {
+  }
 }
 
 void setParameterEntry(vst2::AEffect* effect, vst2::int32 index, float value) {
-  if (AudioEffect* self = owner(effect)) self->setParameter(index, value);
+  try {
+    if (AudioEffect* self = owner(effect)) self->setParameter(index, value);
+  } catch (...) {
+  }
 }
 
 float getParameterEntry(vst2::AEffect* effect, vst2::int32 index) {
-  AudioEffect* self = owner(effect);
-  return self != nullptr ? self->getParameter(index) : 0.0f;
+  try {
+    AudioEffect* self = owner(effect);
+    return self != nullptr ? self->getParameter(index) : 0.0f;
+  } catch (...) {
+    return 0.0f;
+  }
 }
 
 }  // namespace

@@ -33,15 +33,11 @@ class CControl : public CView {
 
   virtual void setValue(float newValue) { value = newValue; }
   virtual float getValue() const { return value; }
-  virtual void setMin(float newMin) { vmin = newMin; }
-  virtual void setMax(float newMax) { vmax = newMax; }
   float getMin() const { return vmin; }
   float getMax() const { return vmax; }
-  virtual void setDefaultValue(float newDefault) { defaultValue = newDefault; }
   float getDefaultValue() const { return defaultValue; }
   long getTag() const { return tag; }
   CControlListener* getListener() const { return listener; }
-  virtual void setBackOffset(const CPoint& offset) { backOffset = offset; }
 
   // Dirty when the value differs from the one last drawn, or when marked.
   bool isDirty() const override;

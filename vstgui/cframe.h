@@ -20,7 +20,6 @@ class CFrame : public CView, private WindowEventHandler {
 
   // False when a window was asked for and could not be made.
   bool isValid() const { return valid; }
-  bool hasWindow() const { return window != nullptr; }
 
   // The frame owns the view from here on.
   bool addView(CView* view);
@@ -41,7 +40,6 @@ class CFrame : public CView, private WindowEventHandler {
   void beginEdit(long tag);
   void endEdit(long tag);
   void setFocusView(CView* view) { focusView = view; }
-  CView* getFocusView() const { return focusView; }
 
   // A press of mouse buttons at `where`, from the window or from a test that
   // supplies the pointer for the control's modal loop.

@@ -33,11 +33,6 @@ volatile std::sig_atomic_t gStopSignal = 0;
 
 extern "C" void onStopSignal(int signal) { gStopSignal = signal; }
 
-struct GuiOptions {
-  PluginSetup setup;
-  double seconds = 0;  // 0: until the window is closed
-};
-
 // Pink-ish noise whose level swells and fades every four seconds, so a
 // meter has something to show; paced to the clock like a sound card.
 class AudioThread {
@@ -157,9 +152,7 @@ int run(const GuiOptions& options) {
 void addGuiCommand(CLI::App& app, Commands& commands) {
   auto options = std::make_shared<GuiOptions>();
   CLI::App* command = app.add_subcommand("gui", "Open the plug-in's editor in a window, with audio running");
-  addPluginOption(*command, options->setup);
-  addSettingOptions(*command, options->setup);
-  command->add_option("--seconds", options->seconds, "Quit by itself after this long")->check(CLI::Range(0.0, 1e6));
+  addGuiOptions(*command, *options);
   commands.push_back({command, [options] { return run(*options); }});
 }
 

@@ -51,9 +51,9 @@ std::vector<std::vector<double>> measureBands(vsthost::Plugin& plugin, const Plu
   for (int i = 0; i < eq::kNumParams; ++i) saved.push_back(plugin.getParameter(i));
   std::vector<std::vector<double>> bands;
   for (int band = 1; band <= dsp::kBandCount; ++band) {
+    const auto own = static_cast<std::size_t>(eq::bandParameter(band, eq::BandRole::gain));
     for (int other = 1; other <= dsp::kBandCount; ++other)
-      plugin.setParameter(eq::bandParameter(other, eq::BandRole::gain),
-                          other == band ? saved[static_cast<std::size_t>(eq::bandParameter(band, eq::BandRole::gain))] : 0.5f);
+      plugin.setParameter(eq::bandParameter(other, eq::BandRole::gain), other == band ? saved[own] : 0.5f);
     plugin.setParameter(eq::kOutGainIndex, 0.5f);
     bands.push_back(measure(plugin, setup, frequencies).left);
   }
@@ -147,8 +147,9 @@ int run(PlotOptions options) {
     if (veltris) {
       for (int band = 1; band <= dsp::kBandCount; ++band) {
         const float gain = plugin->getParameter(eq::bandParameter(band, eq::BandRole::gain));
-        chart.markers.push_back({physicalValue(Quantity::bandFrequency, plugin->getParameter(eq::bandParameter(band, eq::BandRole::frequency))),
-                                 std::to_string(band), std::fabs(physicalValue(Quantity::bandGain, gain)) >= 0.05});
+        const float frequency = plugin->getParameter(eq::bandParameter(band, eq::BandRole::frequency));
+        chart.markers.push_back({physicalValue(Quantity::bandFrequency, frequency), std::to_string(band),
+                                 std::fabs(physicalValue(Quantity::bandGain, gain)) >= 0.05});
       }
     }
     if (!drawChartPng(chart, options.width, options.height, bytes, error)) throw ToolError(kExitInput, error);

@@ -34,6 +34,21 @@ void addSettingOptions(CLI::App& command, PluginSetup& setup) {
   command.add_option("--preset", setup.presetPath, "A .fxp program to start from");
 }
 
+void addRenderOptions(CLI::App& command, RenderFiles& options, const char* inputHelp, const char* outputHelp) {
+  command.add_option("in", options.input, inputHelp)->required();
+  command.add_option("out", options.output, outputHelp)->required();
+  addSettingOptions(command, options.setup);
+  addPluginOption(command, options.setup);
+  command.add_option("--block", options.setup.block, "Block size in frames (default 512)")
+      ->check(CLI::Range(1, 1 << 20));
+}
+
+void addGuiOptions(CLI::App& command, GuiOptions& options) {
+  addPluginOption(command, options.setup);
+  addSettingOptions(command, options.setup);
+  command.add_option("--seconds", options.seconds, "Quit by itself after this long")->check(CLI::Range(0.0, 1e6));
+}
+
 std::vector<ParameterAssignment> parseAssignments(const std::vector<std::string>& texts) {
   std::vector<ParameterAssignment> assignments;
   for (const std::string& text : texts) {

@@ -30,6 +30,22 @@ struct PluginSetup {
 void addPluginOption(CLI::App& command, PluginSetup& setup);
 void addSettingOptions(CLI::App& command, PluginSetup& setup);
 
+// What render takes in both builds of the tool: the two files, the plug-in
+// and its settings, the block size.
+struct RenderFiles {
+  std::string input;
+  std::string output;
+  PluginSetup setup;
+};
+void addRenderOptions(CLI::App& command, RenderFiles& options, const char* inputHelp, const char* outputHelp);
+
+// What gui takes in both builds.
+struct GuiOptions {
+  PluginSetup setup;
+  double seconds = 0;  // 0: until the window is closed
+};
+void addGuiOptions(CLI::App& command, GuiOptions& options);
+
 // Syntax only, so a typo is reported before any file is touched.
 std::vector<ParameterAssignment> parseAssignments(const std::vector<std::string>& texts);
 

@@ -29,10 +29,7 @@ constexpr double kSettleSeconds = 1.0;
 // Shorter inputs finish before a bar would be worth looking at.
 constexpr double kProgressAfterSeconds = 3.0;
 
-struct RenderOptions {
-  std::string input;
-  std::string output;
-  PluginSetup setup;
+struct RenderOptions : RenderFiles {
   bool force = false;
   bool quiet = false;
 };
@@ -192,12 +189,8 @@ int run(const RenderOptions& options) {
 void addRenderCommand(CLI::App& app, Commands& commands) {
   auto options = std::make_shared<RenderOptions>();
   CLI::App* command = app.add_subcommand("render", "Process an audio file through the plug-in");
-  command->add_option("in", options->input, "Input audio file (anything libsndfile reads)")->required();
-  command->add_option("out", options->output, "Output audio file: .wav, .flac, .aiff or .ogg")->required();
-  addSettingOptions(*command, options->setup);
-  addPluginOption(*command, options->setup);
-  command->add_option("--block", options->setup.block, "Block size in frames (default 512)")
-      ->check(CLI::Range(1, 1 << 20));
+  addRenderOptions(*command, *options, "Input audio file (anything libsndfile reads)",
+                   "Output audio file: .wav, .flac, .aiff or .ogg");
   command->add_flag("--force", options->force, "Allow OUT to be the same file as IN");
   command->add_flag("-q,--quiet", options->quiet, "No progress bar and no summary");
   commands.push_back({command, [options] { return run(*options); }});

@@ -54,23 +54,18 @@ bool AtomicFile::commit(std::string& error) {
   return true;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
-  AtomicFile file(path);
-  if (file.fd() < 0) {
-    error = "cannot create a file beside " + path + ": " + file.openError();
-    return false;
-  }
+bool AtomicFile::writeAll(const char* data, std::size_t size, std::string& error) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    const ssize_t wrote = ::write(fd_, data + done, size - done);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
+      error = "cannot write " + destination_ + ": " + std::strerror(errno);
       return false;
     }
     done += static_cast<std::size_t>(wrote);
   }
-  return file.commit(error);
+  return true;
 }
 
 }  // namespace vsthost

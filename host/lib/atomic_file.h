@@ -4,6 +4,7 @@
 // never clobbers what was there before.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vsthost {
@@ -20,6 +21,8 @@ public:
   const std::string& openError() const { return error_; }
   const std::string& temporaryPath() const { return path_; }
 
+  // All of `size` bytes into the temporary file; `error` names the destination.
+  bool writeAll(const char* data, std::size_t size, std::string& error);
   // Flushes to disk, closes and moves the file into place.
   bool commit(std::string& error);
 

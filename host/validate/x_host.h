@@ -18,6 +18,7 @@ public:
   XHost& operator=(const XHost&) = delete;
 
   bool available() const { return connection_ != nullptr; }
+  xcb_connection_t* connection() const { return connection_; }
   xcb_window_t makeParent(int width = 320, int height = 80);
   void destroy(xcb_window_t window);
   std::vector<xcb_window_t> children(xcb_window_t parent);

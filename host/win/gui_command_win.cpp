@@ -23,11 +23,6 @@ constexpr UINT kIdleMilliseconds = 33;
 constexpr int kWindowX = 100;
 constexpr int kWindowY = 100;
 
-struct GuiOptions {
-  PluginSetup setup;
-  double seconds = 0;  // 0: until the window is closed
-};
-
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && wParam == kIdleTimer) {
     auto* plugin = reinterpret_cast<vsthost::Plugin*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -106,10 +101,7 @@ int run(const GuiOptions& options) {
 void addGuiCommand(CLI::App& app, Commands& commands) {
   auto options = std::make_shared<GuiOptions>();
   CLI::App* command = app.add_subcommand("gui", "Open the plug-in's editor in a window");
-  addSettingOptions(*command, options->setup);
-  addPluginOption(*command, options->setup);
-  command->add_option("--seconds", options->seconds, "Close after this many seconds (default: when closed)")
-      ->check(CLI::NonNegativeNumber);
+  addGuiOptions(*command, *options);
   commands.push_back({command, [options] { return run(*options); }});
 }
 

@@ -22,11 +22,7 @@ namespace {
 constexpr std::size_t kSettleFrames = 20000;
 constexpr double kSettleSeconds = 1.0;
 
-struct RenderOptions {
-  std::string input;
-  std::string output;
-  PluginSetup setup;
-};
+using RenderOptions = RenderFiles;
 
 // Runs `frames` of `source` (silence past its end or when null) through the
 // plug-in in blocks and hands each block's output to `sink`.
@@ -103,12 +99,7 @@ int run(const RenderOptions& options) {
 void addRenderCommand(CLI::App& app, Commands& commands) {
   auto options = std::make_shared<RenderOptions>();
   CLI::App* command = app.add_subcommand("render", "Process a WAV file through the plug-in");
-  command->add_option("in", options->input, "Input WAV file")->required();
-  command->add_option("out", options->output, "Output WAV file (32-bit float)")->required();
-  addSettingOptions(*command, options->setup);
-  addPluginOption(*command, options->setup);
-  command->add_option("--block", options->setup.block, "Block size in frames (default 512)")
-      ->check(CLI::Range(1, 1 << 20));
+  addRenderOptions(*command, *options, "Input WAV file", "Output WAV file (32-bit float)");
   commands.push_back({command, [options] { return run(*options); }});
 }
 

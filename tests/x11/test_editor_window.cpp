@@ -13,39 +13,19 @@
 #include <memory>
 #include <string>
 
+#include "host/validate/x_host.h"
 #include "tests/loaded_plugin.h"
 
 namespace {
 using testing_support::loadVeltris;
 
-struct HostDisplay {
-  HostDisplay() : connection(xcb_connect(nullptr, nullptr)) {
-    EXPECT_EQ(xcb_connection_has_error(connection), 0) << "no X server at " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
-    screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  }
-  ~HostDisplay() { xcb_disconnect(connection); }
-
-  xcb_window_t makeParent(int width = 300, int height = 60) {
-    const xcb_window_t window = xcb_generate_id(connection);
-    const std::uint32_t values[] = {screen->black_pixel};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0,
-                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
-    xcb_map_window(connection, window);
-    // A round trip, so that the window exists before the plug-in's own connection asks for it.
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    return window;
+// Parents made the way the validator makes them, and a look at their pixels.
+struct HostDisplay : validate::XHost {
+  HostDisplay() : connection(XHost::connection()) {
+    EXPECT_TRUE(available()) << "no X server at " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
   }
 
-  std::vector<xcb_window_t> children(xcb_window_t parent) {
-    std::vector<xcb_window_t> result;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
-    if (tree == nullptr) return result;
-    const xcb_window_t* kids = xcb_query_tree_children(tree);
-    result.assign(kids, kids + xcb_query_tree_children_length(tree));
-    std::free(tree);
-    return result;
-  }
+  xcb_window_t makeParent(int width = 300, int height = 60) { return XHost::makeParent(width, height); }
 
   // 0xRRGGBB of one pixel of a window.
   std::uint32_t pixel(xcb_window_t window, int x, int y) {
@@ -62,10 +42,9 @@ struct HostDisplay {
   }
 
   xcb_connection_t* connection;
-  xcb_screen_t* screen;
 };
 
-void* asHandle(xcb_window_t window) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)); }
+void* asHandle(xcb_window_t window) { return validate::XHost::handle(window); }
 
 void idle(vsthost::Plugin& plugin, int times) {
   for (int i = 0; i < times; ++i) plugin.dispatch(vst2::effEditIdle);
@@ -184,7 +163,7 @@ TEST(EditorWindow, ARealPointerChoosesABandAndDragsItsGain) {
   const xcb_window_t second = host.makeParent();
   const std::uint32_t lower[] = {300};
   xcb_configure_window(host.connection, second, XCB_CONFIG_WINDOW_Y, lower);
-  std::free(xcb_get_input_focus_reply(host.connection, xcb_get_input_focus(host.connection), nullptr));
+  host.sync();
   ASSERT_EQ(reference->dispatch(vst2::effEditOpen, 0, 0, asHandle(second)), 1);
   idle(*dragged, 2);
   idle(*reference, 2);
