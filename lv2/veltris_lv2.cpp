@@ -110,11 +110,9 @@ void deactivate(LV2_Handle handle) { self(handle)->deactivate(); }
 void cleanup(LV2_Handle handle) { delete self(handle); }
 const void* extensionData(const char*) { return nullptr; }
 
-const LV2_Descriptor kDescriptor = {veltris_lv2::kPluginUri, instantiate, connectPort, activate, run,
-                                    deactivate, cleanup, extensionData};
+const LV2_Descriptor kDescriptor = {
+    veltris_lv2::kPluginUri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData};
 
 }  // namespace
 
-LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
-  return index == 0 ? &kDescriptor : nullptr;
-}
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) { return index == 0 ? &kDescriptor : nullptr; }

@@ -71,7 +71,8 @@ class PortOwner final : public EditorOwner {
   }
   void grab(long index, bool grabbed) {
     const std::uint32_t port = portOf(index);
-    if (touch != nullptr && touch->touch != nullptr && port != ports::kPortCount) touch->touch(touch->handle, port, grabbed);
+    if (touch != nullptr && touch->touch != nullptr && port != ports::kPortCount)
+      touch->touch(touch->handle, port, grabbed);
   }
 
   LV2UI_Write_Function write;
@@ -88,8 +89,8 @@ void announceFixedSize(xcb_connection_t* connection, xcb_window_t window, long w
   const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
   // flags, x, y, width, height, min, max, increments, aspects, base size, gravity
   const std::uint32_t hints[18] = {kMinSize | kMaxSize, 0, 0, w, h, w, h, w, h};
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
-                      32, 18, hints);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                      18, hints);
   std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
@@ -136,8 +137,7 @@ T* feature(const LV2_Feature* const* features, const char* uri) {
 
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
-  if (pluginUri == nullptr || std::strcmp(pluginUri, ports::kPluginUri) != 0 || write == nullptr ||
-      widget == nullptr) {
+  if (pluginUri == nullptr || std::strcmp(pluginUri, ports::kPluginUri) != 0 || write == nullptr || widget == nullptr) {
     return nullptr;
   }
   void* parent = feature<void>(features, LV2_UI__parent);
@@ -169,7 +169,8 @@ void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t forma
   std::memcpy(&real, buffer, sizeof real);
   auto* ui = static_cast<Ui*>(handle);
   int parameter = -1;
-  if (ui->owner.portChanged(port, real, parameter)) ui->editor.setParameter(parameter, ui->owner.getParameter(parameter));
+  if (ui->owner.portChanged(port, real, parameter))
+    ui->editor.setParameter(parameter, ui->owner.getParameter(parameter));
 }
 
 int idle(LV2UI_Handle handle) {

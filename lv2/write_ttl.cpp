@@ -33,8 +33,8 @@ void writeControlPort(std::FILE* out, std::uint32_t index) {
   const veltris_lv2::ControlPort c = veltris_lv2::controlPort(index);
   const bool output = c.quantity == Quantity::level;
   std::fprintf(out, "    [\n        a lv2:ControlPort , lv2:%s ;\n", output ? "OutputPort" : "InputPort");
-  std::fprintf(out, "        lv2:index %u ;\n        lv2:symbol \"%s\" ;\n        lv2:name \"%s\" ;\n", index,
-               c.symbol, c.name);
+  std::fprintf(out, "        lv2:index %u ;\n        lv2:symbol \"%s\" ;\n        lv2:name \"%s\" ;\n", index, c.symbol,
+               c.name);
   std::fprintf(out, "        lv2:default %s ;\n        lv2:minimum %s ;\n        lv2:maximum %s ;\n",
                number(c.defaultValue).c_str(), number(c.minimum).c_str(), number(c.maximum).c_str());
   if (c.quantity == Quantity::bandFrequency) {

@@ -353,7 +353,9 @@ done
 sleep 0.1
 xdotool mouseup 1
 if [ "$HAVE_IM" = 1 ]; then
-    poll 3 editor_redrawn "$SANDBOX/band.png" "$GAIN_AREA" "$SANDBOX/dragged.png" \
+    # In Touch mode the box goes back to 0 dB with the release: the
+    # automation Ardour wrote shows the drag instead.
+    [ -n "${VG_TOUCH_PARAMETER:-}" ] || poll 3 editor_redrawn "$SANDBOX/band.png" "$GAIN_AREA" "$SANDBOX/dragged.png" \
         || gui_fail "the gain box looks the same after the drag"
     if window_geometry "$PLUGIN_TOP"; then
         # The plug-in's window in Ardour, toolbar included, with a margin.

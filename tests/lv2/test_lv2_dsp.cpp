@@ -158,7 +158,7 @@ std::uint32_t bandPort(int band, int role) {  // role 0 gain, 1 frequency, 2 Q
 // What a host sets before it starts is heard from the first sample, as in a
 // VST 2 host that sets parameters before resume; every rate, every input.
 TEST(Lv2Dsp, MatchesTheVst2LibraryAtEveryRateAndInput) {
-  const std::vector<PortSetting> setting = {{bandPort(1, 0), -6.0f},  {bandPort(4, 0), 12.0f},
+  const std::vector<PortSetting> setting = {{bandPort(1, 0), -6.0f},   {bandPort(4, 0), 12.0f},
                                             {bandPort(4, 1), 1000.0f}, {bandPort(4, 2), 1.4f},
                                             {bandPort(10, 0), 4.0f},   {lv2p::kOutputGainPort, -3.0f}};
   for (double rate : kRates) {

@@ -36,8 +36,8 @@ struct HostDisplay {
   xcb_window_t makeParent(int y) {
     const xcb_window_t window = xcb_generate_id(connection);
     const std::uint32_t values[] = {screen->black_pixel};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, static_cast<std::int16_t>(y), 300,
-                      60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, static_cast<std::int16_t>(y), 300, 60,
+                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
     xcb_map_window(connection, window);
     sync();
     return window;
@@ -127,7 +127,9 @@ class UiInstance {
     const LV2_Feature* minimal[] = {&parentFeature, nullptr};
     const LV2_Feature* none[] = {nullptr};
     handle = descriptor->instantiate(descriptor, pluginUri, VELTRIS_LV2_BUNDLE, recordWrite, &record, &widget,
-                                     parent == 0 ? none : offerOptional ? all : minimal);
+                                     parent == 0     ? none
+                                     : offerOptional ? all
+                                                     : minimal);
     if (handle != nullptr) {
       auto* idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
       EXPECT_TRUE(idle != nullptr && idle->idle != nullptr);
