@@ -7,7 +7,9 @@
 #
 # Usage: gui_test.sh PLUGIN.so OUTDIR
 # OUTDIR receives ardour-editor.png, a picture of the editor in Ardour
-# (of the whole screen when the test fails).
+# (of the whole screen when the test fails).  With VELTRIS_LV2_BUNDLE set,
+# the LV2 bundle is tested instead of PLUGIN.so: its UI in Ardour's window,
+# the gain saved as its port in dB.
 
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -45,6 +47,19 @@ GAIN_AFTER=0.75
 # The output level meter, published as a parameter: it follows the audio
 # the engine runs through the plug-in, so it may differ between saves.
 METER_INDEX=31
+if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
+    # Ports in their own units; the level is an output, which Ardour does not save.
+    PLUGIN_ID=urn:qorn:veltris
+    PARAM_INDEX=gain$BAND GAIN_BEFORE=0 GAIN_AFTER=10 METER_INDEX=
+    export VT_PLUGIN_TYPE=LV2
+    if [ -n "${VELTRIS_GUI_TOUCH:-}" ]; then
+        # The gain's automation in Touch mode, written while the transport
+        # rolls and the UI holds its gesture. After the release the control
+        # goes back to what it was, as Touch mode does: 0 dB.
+        export VG_TOUCH_PARAMETER=$(( 4 + 3 * (BAND - 1) ))
+        GAIN_AFTER=0
+    fi
+fi
 
 # The editor's layout, in its own window's pixels.
 EDITOR_SIZE=255x30
@@ -251,11 +266,16 @@ write_ardour_config() {
 EOF
 }
 
-echo "== scanning $PLUGIN_COPY"
-run_scanner || { cat "$SANDBOX/scan.log"; fail "scanner failed"; }
-cache=$(cache_file_for "$PLUGIN_COPY")
-[ -f "$cache" ] || { cat "$SANDBOX/scan.log"; fail "scanner wrote no cache"; }
-ensure_cache_newer "$cache"
+if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
+    [ -f "$VELTRIS_LV2_BUNDLE/manifest.ttl" ] || fail "no LV2 bundle at $VELTRIS_LV2_BUNDLE"
+    ln -s "$VELTRIS_LV2_BUNDLE" "$LV2_PATH/$(basename "$VELTRIS_LV2_BUNDLE")"
+else
+    echo "== scanning $PLUGIN_COPY"
+    run_scanner || { cat "$SANDBOX/scan.log"; fail "scanner failed"; }
+    cache=$(cache_file_for "$PLUGIN_COPY")
+    [ -f "$cache" ] || { cat "$SANDBOX/scan.log"; fail "scanner wrote no cache"; }
+    ensure_cache_newer "$cache"
+fi
 write_ardour_config
 
 echo "== building the session"
@@ -289,6 +309,9 @@ poll "$WINDOW_TIMEOUT" find_editor \
 echo "editor window $EDITOR_WIN ($EDITOR_PLACE in its parent) after $(( SECONDS - start )) s"
 case "$EDITOR_PLACE" in
     "$EDITOR_SIZE+0+0") ;;
+    # Ardour's LV2 embedding (suil) centres a UI of fixed size in the room it has.
+    "$EDITOR_SIZE"+[0-9]*+0) [ -n "${VELTRIS_LV2_BUNDLE:-}" ] \
+        || gui_fail "the editor sits at $EDITOR_PLACE in the window Ardour gave it, not at its origin" ;;
     *) gui_fail "the editor sits at $EDITOR_PLACE in the window Ardour gave it, not at its origin" ;;
 esac
 window_geometry "$EDITOR_WIN" || gui_fail "cannot read the editor's geometry"
@@ -309,6 +332,17 @@ if [ "$HAVE_IM" = 1 ]; then
         || gui_fail "the band selector looks the same after choosing band $BAND"
 fi
 
+MAIN_WIN=$(xdotool search --classname ardour_ardour 2>/dev/null | head -1)
+[ -n "$MAIN_WIN" ] || gui_fail "cannot find Ardour's editor window"
+if [ -n "${VG_TOUCH_PARAMETER:-}" ]; then
+    echo "== rolling the transport"
+    xdotool windowfocus "$MAIN_WIN"
+    sleep 0.2
+    xdotool key --clearmodifiers space
+    ROLL_STARTED=$(date +%s.%N)
+    sleep 1
+fi
+
 echo "== dragging the gain box $DRAG_PX px right"
 xdotool mousemove --window "$EDITOR_WIN" "$GAIN_X" "$GAIN_Y" mousedown 1
 sleep 0.1
@@ -319,7 +353,9 @@ done
 sleep 0.1
 xdotool mouseup 1
 if [ "$HAVE_IM" = 1 ]; then
-    poll 3 editor_redrawn "$SANDBOX/band.png" "$GAIN_AREA" "$SANDBOX/dragged.png" \
+    # In Touch mode the box goes back to 0 dB with the release: the
+    # automation Ardour wrote shows the drag instead.
+    [ -n "${VG_TOUCH_PARAMETER:-}" ] || poll 3 editor_redrawn "$SANDBOX/band.png" "$GAIN_AREA" "$SANDBOX/dragged.png" \
         || gui_fail "the gain box looks the same after the drag"
     if window_geometry "$PLUGIN_TOP"; then
         # The plug-in's window in Ardour, toolbar included, with a margin.
@@ -331,14 +367,25 @@ else
     sleep 0.5
 fi
 
+if [ -n "${VG_TOUCH_PARAMETER:-}" ]; then
+    DRAG_ENDED=$(date +%s.%N)
+    # Rolling on well past the gesture: a write that went on after the
+    # release would show up as automation up to the stop.
+    sleep 2
+    xdotool windowfocus "$MAIN_WIN"
+    sleep 0.2
+    xdotool key --clearmodifiers space
+    ROLL_STOPPED=$(date +%s.%N)
+    sleep 0.5
+fi
+
 echo "== saving with Ctrl+S"
-MAIN_WIN=$(xdotool search --classname ardour_ardour 2>/dev/null | head -1)
-[ -n "$MAIN_WIN" ] || gui_fail "cannot find Ardour's editor window"
 HASH_BEFORE_SAVE=$(sha1sum <"$SESSION_FILE")
 xdotool windowfocus "$MAIN_WIN"
 sleep 0.2
 xdotool key --clearmodifiers ctrl+s
 poll 30 session_saved || gui_fail "the session file did not change within 30 s of Ctrl+S"
+cp "$SESSION_FILE" "$OUTDIR/saved.ardour"
 
 echo "== quitting with Ctrl+Q"
 xdotool windowfocus "$MAIN_WIN" 2>/dev/null
@@ -356,4 +403,11 @@ echo "== checking the saved session"
 "$PYTHON" "$HERE/session_xml.py" compare "$SANDBOX/before.ardour" "$SESSION_FILE" "$PLUGIN_ID" "$PARAM_INDEX" \
     --before "$GAIN_BEFORE" --after "$GAIN_AFTER" --ignore "$METER_INDEX" \
     || { tail -20 "$SANDBOX/ardour.log"; fail "the saved session does not hold the editor's change"; }
+if [ -n "${VG_TOUCH_PARAMETER:-}" ]; then
+    "$PYTHON" "$HERE/session_xml.py" touch "$SESSION_FILE" "$PLUGIN_ID" "$VG_TOUCH_PARAMETER" \
+        --low 0 --high 10 \
+        --gesture-ended "$(awk -v a="$ROLL_STARTED" -v b="$DRAG_ENDED" 'BEGIN { print b - a }')" \
+        --roll "$(awk -v a="$ROLL_STARTED" -v b="$ROLL_STOPPED" 'BEGIN { print b - a }')" \
+        || { grep -A20 '<AutomationList' "$SESSION_FILE" | head -40; fail "Ardour did not see the gesture begin and end"; }
+fi
 echo "PASS ($SECONDS s)"

@@ -12,7 +12,14 @@
       about one value to about the other, and no other parameter may have
       moved at all, since the editor was only meant to change INDEX.
       Indices in --ignore (outputs such as a level meter, which follow the
-      audio) may differ.
+      audio) may differ.  For an LV2 plug-in (a UNIQUE_ID that is a URI)
+      INDEX and --ignore name ports by symbol, and the values are the ports'
+      own units.
+
+  touch SESSION UNIQUE_ID PARAMETER --low V --high V --gesture-ended S --roll S
+      The automation Ardour wrote in Touch mode for PARAMETER during one
+      drag: there must be some (the gesture's begin reached Ardour), within
+      the drag's values, and none after the gesture ended (its end did too).
 
 Standard library only.
 """
@@ -22,28 +29,41 @@ import sys
 import xml.etree.ElementTree as ET
 
 
+def plugin_type(unique_id):
+    return "lv2" if ":" in unique_id else "lxvst"
+
+
 def find_plugin(root, unique_id):
     """(route, processor) elements of the one instance of the plug-in."""
     found = []
+    kind = plugin_type(unique_id)
     for route in root.iter("Route"):
         for proc in route.findall("Processor"):
-            if proc.get("type") == "lxvst" and proc.get("unique-id") == unique_id:
+            if proc.get("type") == kind and proc.get("unique-id") == unique_id:
                 found.append((route, proc))
     if len(found) != 1:
-        raise SystemExit(f"expected one lxvst processor with unique-id {unique_id}, found {len(found)}")
+        raise SystemExit(f"expected one {kind} processor with unique-id {unique_id}, found {len(found)}")
     return found[0]
 
 
 def parameters(path, unique_id):
+    """Saved values by index (VST 2, as text) or by port symbol (LV2)."""
     root = ET.parse(path).getroot()
     _, proc = find_plugin(root, unique_id)
+    values = {}
+    if plugin_type(unique_id) == "lv2":
+        ports = proc.findall("lv2/Port")
+        if not ports:
+            raise SystemExit(f"{path}: the plug-in has no <lv2><Port> elements")
+        for port in ports:
+            values[port.get("symbol")] = float(port.get("value"))
+        return values
     node = proc.find("lxvst/parameters")
     if node is None:
         raise SystemExit(f"{path}: the plug-in has no <lxvst><parameters> element")
-    values = {}
     for key, text in node.attrib.items():
         if key.startswith("param-"):
-            values[int(key[len("param-"):])] = float(text)
+            values[key[len("param-"):]] = float(text)
     return values
 
 
@@ -92,6 +112,54 @@ def compare(args):
     return 1 if problems else 0
 
 
+def event_seconds(when, rate):
+    """An automation event's time: superclock ("a…"), beats ("b…", ticks at
+    1920 a beat and the session's default 120 bpm) or samples."""
+    if when.startswith("a"):
+        return int(when[1:]) / 282240000.0
+    if when.startswith("b"):
+        return int(when[1:]) / 1920.0 / 2.0
+    return float(when) / rate
+
+
+def touch(args):
+    root = ET.parse(args.session).getroot()
+    _, proc = find_plugin(root, args.unique_id)
+    rate = float(root.get("sample-rate", "48000"))
+    lists = [a for a in proc.iter("AutomationList") if a.get("automation-id") == f"parameter-{args.parameter}"]
+    if len(lists) != 1:
+        raise SystemExit(f"expected one automation list for parameter {args.parameter}, found {len(lists)}")
+    events = lists[0].find("events")
+    points = []
+    for line in (events.text or "").split("\n") if events is not None else []:
+        if line.strip():
+            when, value = line.split()
+            points.append((event_seconds(when, rate), float(value)))
+    # What the pass wrote while the transport rolled; Ardour closes the list
+    # with a point far beyond.
+    points = sorted(p for p in points if p[0] <= args.roll + 0.5)
+    written = [i for i, (_, v) in enumerate(points) if v > args.low + 0.01]
+    print(f"gesture ended {args.gesture_ended:.2f} s and the transport stopped {args.roll:.2f} s after it "
+          f"started; automation ({lists[0].get('state')}): "
+          + ", ".join(f"{t:.2f} s {v:.3g}" for t, v in points))
+    problems = []
+    if not written:
+        problems.append("no automation was written: Ardour saw no gesture begin")
+    else:
+        top = max(points[i][1] for i in written)
+        if abs(top - args.high) > 0.01 or any(points[i][1] > args.high + 0.01 for i in written):
+            problems.append(f"the written automation peaks at {top:.3g}, not at the drag's {args.high:g}")
+        # Touch mode writes only while the gesture lasts: once it ends the
+        # control goes back to where it was, then, not at the transport's stop.
+        after = points[written[-1] + 1:]
+        back = after[0][0] if after and abs(after[0][1] - args.low) <= 0.01 else None
+        if back is None or back > args.gesture_ended + 0.5:
+            problems.append("the written automation does not end with the gesture: Ardour saw no gesture end")
+    for p in problems:
+        print("PROBLEM:", p)
+    return 1 if problems else 0
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     sub = ap.add_subparsers(dest="command", required=True)
@@ -103,12 +171,21 @@ def main():
     p.add_argument("before_file")
     p.add_argument("after_file")
     p.add_argument("unique_id")
-    p.add_argument("index", type=int)
+    p.add_argument("index")
     p.add_argument("--before", type=float, required=True)
     p.add_argument("--after", type=float, required=True)
     p.add_argument("--tolerance", type=float, default=0.01)
-    p.add_argument("--ignore", default="", type=lambda s: {int(i) for i in s.split(",") if i})
+    p.add_argument("--ignore", default="", type=lambda s: {i for i in s.split(",") if i})
     p.set_defaults(run=compare)
+    p = sub.add_parser("touch")
+    p.add_argument("session")
+    p.add_argument("unique_id")
+    p.add_argument("parameter")
+    p.add_argument("--low", type=float, required=True)
+    p.add_argument("--high", type=float, required=True)
+    p.add_argument("--gesture-ended", type=float, required=True, help="seconds after the transport started")
+    p.add_argument("--roll", type=float, required=True, help="seconds the transport rolled")
+    p.set_defaults(run=touch)
     args = ap.parse_args()
     return args.run(args)
 
