@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a plain build with the real-host tests and the
 # 32-bit Windows DLL under wine, then the suite under AddressSanitizer with
-# UndefinedBehaviorSanitizer, and under ThreadSanitizer; then `veltris validate`
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer; the Debian packages
+# built, linted, installed into /usr and purged (scripts/package-test.sh);
+# then `veltris validate`
 # on Veltris and on the peer plug-ins (scripts/validate-matrix.sh) and the
 # libFuzzer targets (scripts/fuzz.sh). Every stage runs even when an earlier
 # one failed; the summary names those that failed, and the exit status is 1 if
@@ -11,7 +13,7 @@ cd "$(dirname "$0")/.."
 . scripts/dependencies.sh
 # shellcheck disable=SC2086
 veltris_require_packages $veltris_build_packages $veltris_test_packages $veltris_fuzz_packages \
-  $veltris_peer_packages $veltris_windows_packages $veltris_wine_packages
+  $veltris_peer_packages $veltris_windows_packages $veltris_wine_packages $veltris_deb_packages
 
 jobs=$(nproc)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
@@ -50,6 +52,7 @@ plain_suite() {
 stage "plain suite with the Windows DLL under wine" plain_suite
 stage "AddressSanitizer + UBSan suite" run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELTRIS_SANITIZE=address,undefined,float-cast-overflow
 stage "ThreadSanitizer suite" run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_SANITIZE=thread
+stage "Debian packages, installed and purged" ./scripts/package-test.sh build-deb
 stage "veltris validate" ./scripts/validate-matrix.sh build-tests build-asan build-tsan
 stage "fuzzing" ./scripts/fuzz.sh 300
 
