@@ -189,10 +189,11 @@ def main():
         problem(f"EXIT STATUS lists {sorted(listed)}, the tool defines {sorted(codes)}")
 
     # Formatting: groff with every warning on, and man as a reader runs it.
-    runs = [["groff", "-man", "-ww", "-z", "-Tutf8", page]]
-    if shutil.which("man"):
-        runs.append(["man", "--warnings", "-l", page])
+    runs = [["groff", "-man", "-ww", "-z", "-Tutf8", page], ["man", "--warnings", "-l", page]]
     for command in runs:
+        if not shutil.which(command[0]):
+            problem(f"{command[0]} is not installed; the page cannot be checked")
+            continue
         done = subprocess.run(command, capture_output=True, text=True, timeout=60,
                               env={"LC_ALL": "C.UTF-8", "MANWIDTH": "80", "PATH": "/usr/bin:/bin"})
         if done.returncode != 0 or done.stderr.strip():
