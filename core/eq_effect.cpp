@@ -9,16 +9,10 @@
 namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
-struct BandSlot {
-  int band;  // 1..10
-  int role;  // 0 gain, 1 width, 2 frequency
-};
+using eq::bandSlotOf;
+using eq::BandSlot;
 
-bool bandSlotOf(vst2::int32 index, BandSlot& slot) {
-  if (index < 0 || index >= 3 * dsp::kBandCount) return false;
-  slot = {index / 3 + 1, index % 3};
-  return true;
-}
+std::size_t roleOf(const BandSlot& slot) { return static_cast<std::size_t>(slot.role); }
 
 void copyText(char* destination, const char* source) { std::strcpy(destination, source); }
 }  // namespace
@@ -63,11 +57,11 @@ void EqEffect::setParameter(vst2::int32 index, float value) {
   if (bandSlotOf(index, slot)) {
     const int k = slot.band;
     std::atomic<float>* effectField[] = {&bandGain[k], &bandWidth[k], &bandFreq[k]};
-    effectField[slot.role]->store(value, kRelaxed);
+    effectField[roleOf(slot)]->store(value, kRelaxed);
     if (program != nullptr) {
       std::atomic<float>* programField[] = {&program->bandGain[k], &program->bandWidth[k],
                                             &program->bandFreq[k]};
-      programField[slot.role]->store(value, kRelaxed);
+      programField[roleOf(slot)]->store(value, kRelaxed);
     }
   } else if (index == eq::kOutGainIndex) {
     outGain.store(value, kRelaxed);
@@ -86,7 +80,7 @@ float EqEffect::getParameter(vst2::int32 index) {
   if (bandSlotOf(index, slot)) {
     const int k = slot.band;
     const std::atomic<float>* field[] = {&bandGain[k], &bandWidth[k], &bandFreq[k]};
-    return field[slot.role]->load(kRelaxed);
+    return field[roleOf(slot)]->load(kRelaxed);
   }
   if (index == eq::kSerialIndex) return serialValue.load(kRelaxed);
   if (index == eq::kMeterIndex) return meterValue.load(kRelaxed);
@@ -101,9 +95,16 @@ void EqEffect::setProgram(vst2::int32 program) {
   if (programs == nullptr || program < 0 || program >= getNumPrograms()) return;
   AudioEffectX::setProgram(program);
   EqProgram& record = programs[program];
-  for (int k = 1; k <= dsp::kBandCount; ++k) setParameter(3 * (k - 1), record.bandGain[k].load(kRelaxed));
-  for (int k = 1; k <= dsp::kBandCount; ++k) setParameter(3 * (k - 1) + 1, record.bandWidth[k].load(kRelaxed));
-  for (int k = 1; k <= dsp::kBandCount; ++k) setParameter(3 * (k - 1) + 2, record.bandFreq[k].load(kRelaxed));
+  // All gains, then all widths, then all frequencies: the order an editor sees them in.
+  for (int k = 1; k <= dsp::kBandCount; ++k) {
+    setParameter(eq::bandParameter(k, eq::BandRole::gain), record.bandGain[k].load(kRelaxed));
+  }
+  for (int k = 1; k <= dsp::kBandCount; ++k) {
+    setParameter(eq::bandParameter(k, eq::BandRole::width), record.bandWidth[k].load(kRelaxed));
+  }
+  for (int k = 1; k <= dsp::kBandCount; ++k) {
+    setParameter(eq::bandParameter(k, eq::BandRole::frequency), record.bandFreq[k].load(kRelaxed));
+  }
   setParameter(eq::kOutGainIndex, record.outGain.load(kRelaxed));
 
   // The host may be processing on another thread: design the table here and
@@ -148,7 +149,7 @@ void EqEffect::getParameterName(vst2::int32 index, char* text) {
   static const char* const kRoleFormats[] = {"Gain%d", "Width%d", "Freq%d"};
   BandSlot slot{};
   if (bandSlotOf(index, slot)) {
-    std::snprintf(text, vst2::limits::kParamText + 1, kRoleFormats[slot.role], slot.band);
+    std::snprintf(text, vst2::limits::kParamText + 1, kRoleFormats[roleOf(slot)], slot.band);
   } else if (index == eq::kSerialIndex) {
     copyText(text, "Serial");
   } else if (index == eq::kOutGainIndex) {

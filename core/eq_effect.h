@@ -8,16 +8,11 @@
 #include "dsp/cascade.h"
 #include "dsp/coefficient_mailbox.h"
 #include "dsp/level_meter.h"
+#include "dsp/parameter_layout.h"
 #include "vst2/audioeffectx.h"
 
 namespace eq {
 constexpr vst2::int32 kNumPrograms = 1;
-constexpr vst2::int32 kNumParams = 45;
-constexpr vst2::int32 kUniqueID = 0x6B375277;
-constexpr vst2::int32 kSerialIndex = 30;
-constexpr vst2::int32 kMeterIndex = 31;
-constexpr vst2::int32 kOutGainIndex = 32;
-constexpr vst2::int32 kFirstExtraIndex = 33;  // 33..42, one per band
 constexpr vst2::int32 kRefreshInterval = 10000;
 }  // namespace eq
 

@@ -18,6 +18,20 @@ class LevelMeter {
     return 10.0f;
   }
 
+  // The reading of a peak in dBFS and back, for hosts that show the level in
+  // decibels. Readings of 10 (peaks of 4 and above) come back as +12 dBFS.
+  static double readingToDbfs(double reading) {
+    constexpr double kDbPerOctave = 6.020599913279624;  // 20 log10(2)
+    if (reading >= 10.0) return 2.0 * kDbPerOctave;
+    return kDbPerOctave * (2.0 - std::exp2(4.0 * (1.0 - reading)));
+  }
+  static double dbfsToReading(double dbfs) {
+    constexpr double kDbPerOctave = 6.020599913279624;
+    const double octaves = dbfs / kDbPerOctave;
+    if (octaves >= 2.0) return 10.0;
+    return 1.0 - std::log2(2.0 - octaves) / 4.0;
+  }
+
   float getPeak() const { return peak; }
   // For the vector kernels, which follow the peak outside the meter.
   void setPeak(float value) { peak = value; }

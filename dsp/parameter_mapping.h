@@ -1,6 +1,10 @@
 // The one place where normalised parameter values become physical units. The
 // filters, the gain stage and every text or plot that shows these quantities
 // use these functions, so what the user reads is what the filters do.
+//
+// Each map has its inverse beside it, for whoever starts from a physical value
+// (the tool's --set): the exact normalised value in double precision,
+// unclamped; which float to use is the caller's choice.
 #pragma once
 
 #include <cmath>
@@ -22,6 +26,8 @@ inline double bandFrequencyHz(float value) {
   return static_cast<double>(32.0f) * std::pow(656.25, static_cast<double>(value));
 }
 
+inline double bandFrequencyValue(double hz) { return std::log(hz / static_cast<double>(32.0f)) / std::log(656.25); }
+
 // Q 0.1 at 0, 0.5 at 0.5 (from either piece), 6.5 at 1.
 inline double bandQ(float value) {
   const double v = value;
@@ -31,10 +37,18 @@ inline double bandQ(float value) {
   return static_cast<double>(6.4f) * ((v * v) * (v * v)) + static_cast<double>(0.1f);
 }
 
+// The two pieces meet at Q 0.5, the value of both at v = 0.5.
+inline double bandQValue(double q) {
+  if (q < 0.5) return (q - static_cast<double>(0.1f)) / static_cast<double>(0.8f);
+  return std::pow((q - static_cast<double>(0.1f)) / static_cast<double>(6.4f), 0.25);
+}
+
 // -20 dB at 0, 0 dB at 0.5, +20 dB at 1.
 inline double bandGainDb(float value) {
   return (static_cast<double>(value) - static_cast<double>(0.5f)) * static_cast<double>(40.0f);
 }
+
+inline double bandGainValue(double db) { return db / static_cast<double>(40.0f) + static_cast<double>(0.5f); }
 
 // Exponent e of the output gain 10^e: -4 at 0, 0 at 0.5, 1.2 at 1.
 inline double outputGainExponent(float value) {
@@ -47,6 +61,12 @@ inline double outputGainExponent(float value) {
 
 inline double outputGainDb(float value) {
   return static_cast<double>(20.0f) * outputGainExponent(value);
+}
+
+inline double outputGainValue(double db) {
+  const double exponent = db / static_cast<double>(20.0f);
+  if (exponent >= 0.0) return exponent / static_cast<double>(2.4f) + static_cast<double>(0.5f);
+  return static_cast<double>(0.5f) - std::sqrt(exponent / static_cast<double>(-16.0f));
 }
 
 // Linear output gain for a parameter value, clamped to the parameter's range.

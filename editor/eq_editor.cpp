@@ -5,15 +5,16 @@
 
 #include "controls/cparam_display_control.h"
 #include "editor/value_texts.h"
-#include "vst2/audioeffect.h"
 #include "vstgui/cframe.h"
 #include "vstgui/coptionmenu.h"
 
 namespace {
-constexpr long kParameterCount = 45;
-constexpr long kMeterIndex = 31;
 constexpr double kFullScaleReading = 0.75;  // the meter reading of a peak of exactly 1.0
 constexpr std::uint64_t kPendingFlag = std::uint64_t{1} << 63;
+
+// The index that a box with `tag` edits while band `shown` (0-based, as the
+// selector counts) is selected.
+long shownIndex(long shown, long tag) { return eq::bandParameter(static_cast<int>(shown) + 1, eq::BandRole::gain) + tag; }
 }  // namespace
 
 void EqEditor::PendingValue::post(long index, float value) {
@@ -32,14 +33,15 @@ bool EqEditor::PendingValue::take(long& index, float& value) {
   return true;
 }
 
-EqEditor::EqEditor(AudioEffect* owner) : AEffGUIEditor(owner) {
+EqEditor::EqEditor(AudioEffect* owner) : AEffGUIEditor(owner) { loadBackground(); }
+
+EqEditor::EqEditor(EditorOwner& owner) : AEffGUIEditor(owner) { loadBackground(); }
+
+void EqEditor::loadBackground() {
   backgroundBitmap = new (std::nothrow) CBitmap(eq::kBackgroundBitmap);
   const long width = backgroundBitmap != nullptr ? backgroundBitmap->getWidth() : 0;
   const long height = backgroundBitmap != nullptr ? backgroundBitmap->getHeight() : 0;
-  rect.top = 0;
-  rect.left = 0;
-  rect.bottom = static_cast<vst2::int16>(height);
-  rect.right = static_cast<vst2::int16>(width);
+  setRectSize(width, height);
 }
 
 EqEditor::~EqEditor() {
@@ -96,7 +98,7 @@ long EqEditor::open(void* parentWindow) {
     box->setFont(kNormalFontSmall);
     box->setFontColor(kBlackCColor);
     box->setBackColor(kBlackCColor);
-    box->setValue(effect->getParameter(static_cast<vst2::int32>(layout.tag)));
+    box->setValue(owner().getParameter(layout.tag));
     box->setStringConvert(layout.text);
     box->setStyle(kNoFrame);
     frame->addView(box);
@@ -143,17 +145,18 @@ void EqEditor::close() {
 void EqEditor::setParameter(long index, float /*value*/) {
   if (!getIsOpen()) return;
   const long b = visibleBand.load(std::memory_order_acquire);
-  const auto stored = [&] { return effect->getParameter(static_cast<vst2::int32>(index)); };
-  if (index == 3 * b) pending[kGainBox].post(index, stored());
-  if (index == 3 * b + 1) pending[kWidthBox].post(index, stored());
-  if (index == 3 * b + 2) pending[kFreqBox].post(index, stored());
+  const auto stored = [&] { return owner().getParameter(index); };
+  if (index == shownIndex(b, eq::kGainTag)) pending[kGainBox].post(index, stored());
+  if (index == shownIndex(b, eq::kWidthTag)) pending[kWidthBox].post(index, stored());
+  if (index == shownIndex(b, eq::kFreqTag)) pending[kFreqBox].post(index, stored());
   if (index == eq::kOutGainTag) pending[kOutGainBox].post(index, stored());
 }
 
 void EqEditor::applyPendingValues() {
   const long b = selectedBand();
   CParamDisplayControl* const boxes[kBoxCount] = {gainDisplay, freqDisplay, widthDisplay, outGainDisplay};
-  const long indices[kBoxCount] = {3 * b, 3 * b + 2, 3 * b + 1, eq::kOutGainTag};
+  const long indices[kBoxCount] = {shownIndex(b, eq::kGainTag), shownIndex(b, eq::kFreqTag),
+                                   shownIndex(b, eq::kWidthTag), eq::kOutGainTag};
   for (int i = 0; i < kBoxCount; ++i) {
     long index = 0;
     float value = 0.0f;
@@ -166,12 +169,12 @@ void EqEditor::idle() {
   if (getIsOpen()) {
     const long b = selectedBand();
     visibleBand.store(b, std::memory_order_release);
-    setParameter(3 * b, 0.0f);
-    setParameter(3 * b + 2, 0.0f);
-    setParameter(3 * b + 1, 0.0f);
+    setParameter(shownIndex(b, eq::kGainTag), 0.0f);
+    setParameter(shownIndex(b, eq::kFreqTag), 0.0f);
+    setParameter(shownIndex(b, eq::kWidthTag), 0.0f);
     applyPendingValues();
 
-    const double reading = effect->getParameter(kMeterIndex);
+    const double reading = owner().getParameter(eq::kMeterIndex);
     if (reading > kFullScaleReading) {
       outGainDisplay->setFontColor(kRedCColor);
       outGainDisplay->setDirty(true);
@@ -193,19 +196,19 @@ void EqEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
     if (tag == eq::kBandMenuTag) visibleBand.store(b, std::memory_order_release);
     // The selector's tag follows the same rule; only band 1's choice lands on
     // an index the effect has (44, which it ignores).
-    index = tag + 3 * b;
+    index = shownIndex(b, tag);
   }
-  if (index < 0 || index >= kParameterCount) return;
-  effect->setParameterAutomated(static_cast<vst2::int32>(index), control->getValue());
+  if (index < 0 || index >= eq::kNumParams) return;
+  owner().setParameterAutomated(index, control->getValue());
   control->setDirty(true);
 }
 
 void EqEditor::beginEdit(long index) {
-  if (index >= eq::kGainTag && index <= eq::kFreqTag) index += 3 * selectedBand();
+  if (index >= eq::kGainTag && index <= eq::kFreqTag) index = shownIndex(selectedBand(), index);
   AEffGUIEditor::beginEdit(index);
 }
 
 void EqEditor::endEdit(long index) {
-  if (index >= eq::kGainTag && index <= eq::kFreqTag) index += 3 * selectedBand();
+  if (index >= eq::kGainTag && index <= eq::kFreqTag) index = shownIndex(selectedBand(), index);
   AEffGUIEditor::endEdit(index);
 }

@@ -1,11 +1,14 @@
 // The equaliser's editor: a strip that shows one band at a time. It exists as
-// long as its effect; the window comes and goes with open and close.
+// long as its effect; the window comes and goes with open and close. It reads
+// and sets values only through its owner (editor/editor_owner.h, which also
+// says how a plug-in format other than VST 2 drives it).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-#include "vstgui/aeffguieditor.h"
+#include "dsp/parameter_layout.h"
+#include "editor/aeffguieditor.h"
 #include "vstgui/cbitmap.h"
 #include "vstgui/ccontrol.h"
 
@@ -17,16 +20,21 @@ constexpr long kBackgroundBitmap = 116;
 constexpr long kBandDisplayBitmap = 121;
 constexpr long kBandMenuBitmap = 122;
 constexpr long kOutGainBitmap = 123;
-constexpr long kGainTag = 0;
-constexpr long kWidthTag = 1;
-constexpr long kFreqTag = 2;
-constexpr long kOutGainTag = 32;
-constexpr long kBandMenuTag = 44;
+// A box's tag is the index it shows for band 1; the band selector's tag is
+// the last index, which stores nothing.
+constexpr long kGainTag = bandParameter(1, BandRole::gain);
+constexpr long kWidthTag = bandParameter(1, BandRole::width);
+constexpr long kFreqTag = bandParameter(1, BandRole::frequency);
+constexpr long kOutGainTag = kOutGainIndex;
+constexpr long kBandMenuTag = kNumParams - 1;
 }  // namespace eq
 
 class EqEditor : public AEffGUIEditor, public CControlListener {
  public:
+  // VST 2: attaches itself to the effect, which is its owner.
   explicit EqEditor(AudioEffect* owner);
+  // Any other format: the owner stands for the plug-in and its host.
+  explicit EqEditor(EditorOwner& owner);
   ~EqEditor() override;
 
   long open(void* parentWindow) override;
@@ -55,6 +63,7 @@ class EqEditor : public AEffGUIEditor, public CControlListener {
     std::atomic<std::uint64_t> word{0};
   };
 
+  void loadBackground();
   long selectedBand() const;
   void applyPendingValues();
   void releaseWindowBitmaps();

@@ -5,28 +5,23 @@
 
 #include "dsp/parameter_mapping.h"
 
-namespace {
-constexpr std::size_t kTextSize = 256;
-}
+void decibelText(double db, char* text) { std::snprintf(text, kValueTextSize, "%.1f dB", db); }
 
-void gainToText(float value, char* text) {
-  std::snprintf(text, kTextSize, "%.1f dB", dsp::bandGainDb(value));
-}
-
-void freqToText(float value, char* text) {
-  const double hz = dsp::bandFrequencyHz(value);
+void hertzText(double hz, char* text) {
   // Truncated toward zero; a value no integer holds prints as the number it is.
   if (std::isfinite(hz) && std::fabs(hz) < 2e9) {
-    std::snprintf(text, kTextSize, "%d Hz", static_cast<int>(hz));
+    std::snprintf(text, kValueTextSize, "%d Hz", static_cast<int>(hz));
   } else {
-    std::snprintf(text, kTextSize, "%.0f Hz", hz);
+    std::snprintf(text, kValueTextSize, "%.0f Hz", hz);
   }
 }
 
-void widthToText(float value, char* text) {
-  std::snprintf(text, kTextSize, "%.2lf", dsp::bandQ(value));
-}
+void qText(double q, char* text) { std::snprintf(text, kValueTextSize, "%.2lf", q); }
 
-void outGainToText(float value, char* text) {
-  std::snprintf(text, kTextSize, "%.1f dB", dsp::outputGainDb(value));
-}
+void gainToText(float value, char* text) { decibelText(dsp::bandGainDb(value), text); }
+
+void freqToText(float value, char* text) { hertzText(dsp::bandFrequencyHz(value), text); }
+
+void widthToText(float value, char* text) { qText(dsp::bandQ(value), text); }
+
+void outGainToText(float value, char* text) { decibelText(dsp::outputGainDb(value), text); }

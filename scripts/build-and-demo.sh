@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the plug-in, installs it into ~/.vst and equalises a demo signal with it.
+# Builds the plug-in, installs it into ~/.vst (VST 2) and ~/.lv2 (LV2) and equalises a demo signal with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/dependencies.sh
@@ -14,6 +14,13 @@ install_dir="$HOME/.vst"
 mkdir -p "$install_dir"
 install -m 0755 "$build/veltris.so" "$install_dir/veltris.so"
 echo "Installed the plug-in as $install_dir/veltris.so"
+
+# The LV2 bundle beside it, where lilv-based hosts (Ardour, Qtractor, Carla, jalv) look.
+lv2_dir="$HOME/.lv2"
+mkdir -p "$lv2_dir"
+rm -rf "$lv2_dir/veltris.lv2"
+cp -R "$build/lv2-bundles/veltris.lv2" "$lv2_dir/veltris.lv2"
+echo "Installed the LV2 bundle as $lv2_dir/veltris.lv2"
 
 demo="$PWD/$build/demo"
 mkdir -p "$demo"

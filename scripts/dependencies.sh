@@ -1,12 +1,12 @@
 # Sourced by the other scripts: makes sure the Debian packages they need are
 # installed, installing them when run as root and saying what to run otherwise.
 
-veltris_build_packages="cmake g++ make pkg-config binutils libsndfile1-dev libcli11-dev libcairo2-dev libxcb1-dev libxcb-composite0-dev libfontconfig-dev libfftw3-dev fonts-dejavu-core"
+veltris_build_packages="cmake g++ make pkg-config binutils libsndfile1-dev libcli11-dev libcairo2-dev libxcb1-dev libxcb-composite0-dev libfontconfig-dev libfftw3-dev fonts-dejavu-core lv2-dev"
 # The cross compiler for the 32-bit Windows DLL, and wine to run its tests
 # (32-bit wine needs the i386 architecture; veltris_require_packages adds it).
 veltris_windows_packages="g++-mingw-w64-i686 binutils-mingw-w64-i686"
 veltris_wine_packages="wine wine32:i386"
-veltris_test_packages="googletest libgtest-dev ardour xvfb xdotool x11-utils imagemagick python3"
+veltris_test_packages="googletest libgtest-dev ardour xvfb xdotool x11-utils imagemagick python3 lilv-utils"
 # The libFuzzer targets build with clang only; its fuzzer runtime is a recommendation of clang's.
 veltris_fuzz_packages="clang libclang-rt-dev"
 # Building and checking the Debian packages (scripts/build-deb.sh, scripts/package-test.sh).

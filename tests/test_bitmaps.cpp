@@ -4,7 +4,7 @@
 
 #include "vstgui/bmp_decoder.h"
 #include "vstgui/cbitmap.h"
-#include "vstgui/png_decoder.h"
+#include "vstgui/cairo/png_decoder.h"
 #include "vstgui/resources.h"
 
 namespace {

@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include "vstgui/aeffguieditor.h"
 #include "vstgui/cbitmap.h"
 #include "vstgui/cdrawcontext.h"
 
-CFrame::CFrame(const CRect& frameSize, void* systemWindow, AEffGUIEditor* owner)
-    : CView(frameSize), editor(owner) {
+CFrame::CFrame(const CRect& frameSize, void* systemWindow, FrameOwner* frameOwner)
+    : CView(frameSize), owner(frameOwner) {
   const long width = frameSize.width() > 0 ? frameSize.width() : 1;
   const long height = frameSize.height() > 0 ? frameSize.height() : 1;
   image = createFrameImage(width, height);
@@ -87,19 +86,19 @@ void CFrame::idle() {
 }
 
 void CFrame::doIdleStuff() {
-  if (editor != nullptr) {
-    editor->doIdleStuff();
+  if (owner != nullptr) {
+    owner->doIdleStuff();
   } else {
     redraw();
   }
 }
 
 void CFrame::beginEdit(long tag) {
-  if (editor != nullptr) editor->beginEdit(tag);
+  if (owner != nullptr) owner->beginEdit(tag);
 }
 
 void CFrame::endEdit(long tag) {
-  if (editor != nullptr) editor->endEdit(tag);
+  if (owner != nullptr) owner->endEdit(tag);
 }
 
 void CFrame::windowExposed() {

@@ -7,15 +7,15 @@
 
 #include "vstgui/cview.h"
 #include "vstgui/frame_image.h"
+#include "vstgui/frame_owner.h"
 #include "vstgui/platform_window.h"
-
-class AEffGUIEditor;
 
 class CFrame : public CView, private WindowEventHandler {
  public:
   // `systemWindow` is the parent window that the host handed to the editor;
-  // null makes a frame that draws only in memory.
-  CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
+  // null makes a frame that draws only in memory. Without an owner, edit
+  // gestures go nowhere and a control's modal loop only redraws.
+  CFrame(const CRect& size, void* systemWindow, FrameOwner* owner);
   ~CFrame() override;
 
   // False when a window was asked for and could not be made.
@@ -42,7 +42,6 @@ class CFrame : public CView, private WindowEventHandler {
   void endEdit(long tag);
   void setFocusView(CView* view) { focusView = view; }
   CView* getFocusView() const { return focusView; }
-  AEffGUIEditor* getEditor() const { return editor; }
 
   // A press of mouse buttons at `where`, from the window or from a test that
   // supplies the pointer for the control's modal loop.
@@ -61,7 +60,7 @@ class CFrame : public CView, private WindowEventHandler {
   void windowButtonPressed(const CPoint& where, long buttons) override;
   void present();
 
-  AEffGUIEditor* editor;
+  FrameOwner* owner;
   std::unique_ptr<PlatformWindow> window;
   std::vector<CView*> views;
   CView* focusView = nullptr;

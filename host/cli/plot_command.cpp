@@ -48,15 +48,16 @@ Measured measure(vsthost::Plugin& plugin, const PluginSetup& setup, const std::v
 std::vector<std::vector<double>> measureBands(vsthost::Plugin& plugin, const PluginSetup& setup,
                                               const std::vector<double>& frequencies) {
   std::vector<float> saved;
-  for (int i = 0; i < kVeltrisParameterCount; ++i) saved.push_back(plugin.getParameter(i));
+  for (int i = 0; i < eq::kNumParams; ++i) saved.push_back(plugin.getParameter(i));
   std::vector<std::vector<double>> bands;
-  for (int band = 1; band <= kVeltrisBands; ++band) {
-    for (int other = 1; other <= kVeltrisBands; ++other)
-      plugin.setParameter(gainIndex(other), other == band ? saved[static_cast<std::size_t>(gainIndex(band))] : 0.5f);
-    plugin.setParameter(kLoudnessIndex, 0.5f);
+  for (int band = 1; band <= dsp::kBandCount; ++band) {
+    for (int other = 1; other <= dsp::kBandCount; ++other)
+      plugin.setParameter(eq::bandParameter(other, eq::BandRole::gain),
+                          other == band ? saved[static_cast<std::size_t>(eq::bandParameter(band, eq::BandRole::gain))] : 0.5f);
+    plugin.setParameter(eq::kOutGainIndex, 0.5f);
     bands.push_back(measure(plugin, setup, frequencies).left);
   }
-  for (int i = 0; i < kVeltrisParameterCount; ++i) plugin.setParameter(i, saved[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < eq::kNumParams; ++i) plugin.setParameter(i, saved[static_cast<std::size_t>(i)]);
   return bands;
 }
 
@@ -144,9 +145,9 @@ int run(PlotOptions options) {
     chart.curves.push_back({whole.left, 2.5, {0.10, 0.30, 0.70, 1.0}, false, stereo ? "left" : ""});
     if (stereo) chart.curves.push_back({whole.right, 2.0, {0.75, 0.15, 0.15, 1.0}, true, "right"});
     if (veltris) {
-      for (int band = 1; band <= kVeltrisBands; ++band) {
-        const float gain = plugin->getParameter(gainIndex(band));
-        chart.markers.push_back({physicalValue(Quantity::bandFrequency, plugin->getParameter(frequencyIndex(band))),
+      for (int band = 1; band <= dsp::kBandCount; ++band) {
+        const float gain = plugin->getParameter(eq::bandParameter(band, eq::BandRole::gain));
+        chart.markers.push_back({physicalValue(Quantity::bandFrequency, plugin->getParameter(eq::bandParameter(band, eq::BandRole::frequency))),
                                  std::to_string(band), std::fabs(physicalValue(Quantity::bandGain, gain)) >= 0.05});
       }
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "dsp/parameter_mapping.h"
+#include "editor/value_texts.h"
 
 namespace veltris_cli {
 namespace {
@@ -16,18 +17,13 @@ constexpr int kSearchSteps = 256;
 double exactInverse(Quantity quantity, double x) {
   switch (quantity) {
     case Quantity::bandGain:
-      return x / static_cast<double>(40.0f) + static_cast<double>(0.5f);
+      return dsp::bandGainValue(x);
     case Quantity::bandFrequency:
-      return std::log(x / static_cast<double>(32.0f)) / std::log(656.25);
+      return dsp::bandFrequencyValue(x);
     case Quantity::bandQ:
-      // The two pieces meet at Q 0.5, the value of both at v = 0.5.
-      if (x < 0.5) return (x - static_cast<double>(0.1f)) / static_cast<double>(0.8f);
-      return std::pow((x - static_cast<double>(0.1f)) / static_cast<double>(6.4f), 0.25);
-    case Quantity::outputGain: {
-      const double exponent = x / static_cast<double>(20.0f);
-      if (exponent >= 0.0) return exponent / static_cast<double>(2.4f) + static_cast<double>(0.5f);
-      return static_cast<double>(0.5f) - std::sqrt(exponent / static_cast<double>(-16.0f));
-    }
+      return dsp::bandQValue(x);
+    case Quantity::outputGain:
+      return dsp::outputGainValue(x);
     case Quantity::none:
       break;
   }
@@ -36,16 +32,16 @@ double exactInverse(Quantity quantity, double x) {
 
 // The text `physical` itself would print as, in the editor's format.
 std::string textOfPhysical(Quantity quantity, double physical) {
-  char text[64];
+  char text[kValueTextSize];
   switch (quantity) {
     case Quantity::bandFrequency:
-      std::snprintf(text, sizeof text, "%d Hz", static_cast<int>(physical));
+      hertzText(physical, text);
       break;
     case Quantity::bandQ:
-      std::snprintf(text, sizeof text, "%.2f", physical);
+      qText(physical, text);
       break;
     default:
-      std::snprintf(text, sizeof text, "%.1f dB", physical);
+      decibelText(physical, text);
       break;
   }
   return text;
@@ -54,20 +50,22 @@ std::string textOfPhysical(Quantity quantity, double physical) {
 }  // namespace
 
 bool isVeltris(const vst2::AEffect& effect) {
-  return effect.uniqueID == kVeltrisId && effect.numParams == kVeltrisParameterCount;
+  return effect.uniqueID == eq::kUniqueID && effect.numParams == eq::kNumParams;
 }
 
 Quantity veltrisQuantity(int index) {
-  if (index == kLoudnessIndex) return Quantity::outputGain;
-  if (index < 0 || index >= 3 * kVeltrisBands) return Quantity::none;
-  switch (index % 3) {
-    case 0:
+  if (index == eq::kOutGainIndex) return Quantity::outputGain;
+  eq::BandSlot slot{};
+  if (!eq::bandSlotOf(index, slot)) return Quantity::none;
+  switch (slot.role) {
+    case eq::BandRole::gain:
       return Quantity::bandGain;
-    case 1:
+    case eq::BandRole::width:
       return Quantity::bandQ;
-    default:
-      return Quantity::bandFrequency;
+    case eq::BandRole::frequency:
+      break;
   }
+  return Quantity::bandFrequency;
 }
 
 double physicalValue(Quantity quantity, float normalised) {
@@ -88,15 +86,7 @@ double physicalValue(Quantity quantity, float normalised) {
 
 std::string physicalText(Quantity quantity, float normalised) {
   if (quantity == Quantity::none) return {};
-  const double value = physicalValue(quantity, normalised);
-  // A value beyond what an int holds cannot come from 0..1, but the
-  // parameter stores whatever a host sent.
-  if (quantity == Quantity::bandFrequency && !(std::fabs(value) < 2e9)) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f Hz", value);
-    return text;
-  }
-  return textOfPhysical(quantity, value);
+  return textOfPhysical(quantity, physicalValue(quantity, normalised));
 }
 
 std::string settingText(Quantity quantity, float normalised) {

@@ -5,14 +5,10 @@
 
 #include <string>
 
+#include "dsp/parameter_layout.h"
 #include "vst2/aeffect.h"
 
 namespace veltris_cli {
-
-constexpr vst2::int32 kVeltrisId = vst2::fourCharCode('k', '7', 'R', 'w');
-constexpr vst2::int32 kVeltrisParameterCount = 45;
-constexpr int kVeltrisBands = 10;
-constexpr int kLoudnessIndex = 32;
 
 // By identity and shape, not by name, so a renamed copy is still understood
 // and a different plug-in that happens to share a name is not.
@@ -21,9 +17,6 @@ bool isVeltris(const vst2::AEffect& effect);
 enum class Quantity { none, bandGain, bandQ, bandFrequency, outputGain };
 
 Quantity veltrisQuantity(int index);
-inline int gainIndex(int band) { return 3 * (band - 1); }
-inline int widthIndex(int band) { return 3 * (band - 1) + 1; }
-inline int frequencyIndex(int band) { return 3 * (band - 1) + 2; }
 
 // dB, Q or Hz of a normalised value, through the plug-in's own mappings.
 double physicalValue(Quantity quantity, float normalised);

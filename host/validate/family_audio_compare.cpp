@@ -6,12 +6,11 @@
 #include <complex>
 
 #include "dsp/band_design.h"
+#include "dsp/parameter_layout.h"
 #include "host/validate/audio_support.h"
 
 namespace validate {
 namespace {
-
-constexpr vst2::int32 kVeltrisId = 0x6B375277;
 
 // One rendering of `frames` of seeded noise with seeded settings.
 std::vector<std::vector<float>> render(TestContext& context, unsigned settings, int frames,
@@ -141,11 +140,11 @@ double worstBandError(TestContext& context, double rate, const BandSetting (&ban
   auto plugin = startPlugin(context, first, 512);
   if (!plugin) return INFINITY;
   for (int k = 0; k < dsp::kBandCount; ++k) {
-    plugin->setParameter(3 * k, bands[k].gain);
-    plugin->setParameter(3 * k + 1, bands[k].width);
-    plugin->setParameter(3 * k + 2, bands[k].frequency);
+    plugin->setParameter(eq::bandParameter(k + 1, eq::BandRole::gain), bands[k].gain);
+    plugin->setParameter(eq::bandParameter(k + 1, eq::BandRole::width), bands[k].width);
+    plugin->setParameter(eq::bandParameter(k + 1, eq::BandRole::frequency), bands[k].frequency);
   }
-  plugin->setParameter(32, 0.5f);
+  plugin->setParameter(eq::kOutGainIndex, 0.5f);
   Processor processor(*plugin, 512);
   processor.runSilence(512);
   if (change == RateChange::withSuspend) plugin->suspend();
@@ -190,7 +189,7 @@ void analyticResponse(TestContext& context) {
   {
     auto probe = openPlugin(context, 48000, 512);
     if (!probe) return;
-    if (probe->effect()->uniqueID != kVeltrisId) return context.skip("the analytic response is Veltris's own");
+    if (probe->effect()->uniqueID != eq::kUniqueID) return context.skip("the analytic response is Veltris's own");
   }
   context.usesSeed();
   std::mt19937 random(context.seed());

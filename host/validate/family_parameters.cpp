@@ -1,5 +1,6 @@
 // Parameters: every value a host can send, from any thread, and the texts
 // the plug-in writes back into buffers of the sizes hosts really pass.
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -7,13 +8,13 @@
 #include <limits>
 #include <thread>
 
+#include "dsp/parameter_layout.h"
 #include "host/validate/audio_support.h"
 #include "host/validate/x_host.h"
 
 namespace validate {
 namespace {
 
-constexpr vst2::int32 kVeltrisId = 0x6B375277;
 constexpr int kBlock = 256;
 
 std::string peakText(float peak) { return formatDouble(dbOf(peak), 4) + " dBFS"; }
@@ -83,17 +84,17 @@ void cornersAndStacks(TestContext& context) {
   };
   std::vector<Case> cases = {{"all 0", std::vector<float>(params, 0.f), 1000},
                              {"all 1", std::vector<float>(params, 1.f), 1000}};
-  if (id == kVeltrisId) {
+  if (id == eq::kUniqueID) {
     // Every band at +20 dB and the narrowest Q, piled on one frequency.
     for (const auto& [name, frequency] : {std::pair<const char*, float>{"worst stack at 819 Hz", 0.5f}, {"worst stack at Nyquist", 1.f}}) {
       std::vector<float> values(params, 0.5f);
-      for (int k = 0; k < 10; ++k) {
-        values[3 * k] = 1.f;
-        values[3 * k + 1] = 1.f;
-        values[3 * k + 2] = frequency;
+      for (int band = 1; band <= dsp::kBandCount; ++band) {
+        values[eq::bandParameter(band, eq::BandRole::gain)] = 1.f;
+        values[eq::bandParameter(band, eq::BandRole::width)] = 1.f;
+        values[eq::bandParameter(band, eq::BandRole::frequency)] = frequency;
       }
-      values[32] = 1.f;
-      cases.push_back({name, values, 32.0 * std::pow(656.25, frequency) > 23520 ? 23520 : 32.0 * std::pow(656.25, frequency)});
+      values[eq::kOutGainIndex] = 1.f;
+      cases.push_back({name, values, std::min(dsp::bandFrequencyHz(frequency), 23520.0)});
     }
   }
   std::string summary;

@@ -9,8 +9,8 @@ dofile (assert (os.getenv ("VT_HERE"), "VT_HERE is not set") .. "/session_common
 local dir       = setting "VT_SESSION_DIR"
 local name      = setting "VT_SESSION_NAME"
 local plugin_id = setting "VT_PLUGIN_ID"
-local index     = tonumber (setting "VT_PARAM_INDEX")
-local value     = tonumber (setting "VT_PARAM_VALUE")
+local indices   = number_list "VT_PARAM_INDEX"
+local values    = number_list "VT_PARAM_VALUE"
 local seconds   = tonumber (setting "VT_SIGNAL_SECONDS")
 local outdir    = setting "VT_EXPORT_DIR"
 local preset    = setting "VT_EXPORT_PRESET"
@@ -26,13 +26,16 @@ local plug = proc:to_insert ():plugin (0)
 check (plug:unique_id () == plugin_id, "reloaded plug-in has unique ID " .. plug:unique_id ())
 check (proc:active (), "reloaded plug-in is active")
 
-local ac = plugin_control (proc, index)
-assert (not ac:isnil (), "no automation control for parameter " .. index)
-local got = ac:get_value ()
-local direct = ARDOUR.LuaAPI.get_processor_param (proc, index, true)
-print (string.format ("parameter %d after reload: control %.9g, plug-in %.9g", index, got, direct))
-check (math.abs (got - value) < 1e-6, "automation control holds the saved value after reload")
-check (math.abs (direct - value) < 1e-6, "plug-in holds the saved value after reload")
+for n, index in ipairs (indices) do
+	local value = values[n]
+	local ac = plugin_control (proc, index)
+	assert (not ac:isnil (), "no automation control for parameter " .. index)
+	local got = ac:get_value ()
+	local direct = plugin_value (proc, index)
+	print (string.format ("parameter %d after reload: control %.9g, plug-in %.9g", index, got, direct))
+	check (math.abs (got - value) < 1e-6, "automation control holds the saved value after reload")
+	check (math.abs (direct - value) < 1e-6, "plug-in holds the saved value after reload")
+end
 
 local function render (label)
 	local e = Session:simple_export ()

@@ -5,7 +5,9 @@
 # the boost at that band only.  Usage: session_test.sh PLUGIN.so
 #
 # Expectations can be pointed at another plug-in through VELTRIS_* variables
-# (see the defaults below).
+# (see the defaults below); VELTRIS_LV2_BUNDLE runs an LV2 bundle instead of
+# PLUGIN.so, whose parameters are then ports (VELTRIS_PARAM_INDEX and _VALUE
+# take comma-separated lists).
 
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -45,11 +47,18 @@ run_lua() {  # script log
     return $rc
 }
 
-echo "== scanning $PLUGIN_COPY"
-run_scanner || { cat "$SANDBOX/scan.log"; fail "scanner failed"; }
-cache=$(cache_file_for "$PLUGIN_COPY")
-[ -f "$cache" ] || { cat "$SANDBOX/scan.log"; fail "scanner wrote no cache"; }
-ensure_cache_newer "$cache"
+if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
+    # An LV2 bundle instead: Ardour finds it through LV2_PATH, without a scan.
+    [ -f "$VELTRIS_LV2_BUNDLE/manifest.ttl" ] || fail "no LV2 bundle at $VELTRIS_LV2_BUNDLE"
+    ln -s "$VELTRIS_LV2_BUNDLE" "$LV2_PATH/$(basename "$VELTRIS_LV2_BUNDLE")"
+    export VT_PLUGIN_TYPE=LV2
+else
+    echo "== scanning $PLUGIN_COPY"
+    run_scanner || { cat "$SANDBOX/scan.log"; fail "scanner failed"; }
+    cache=$(cache_file_for "$PLUGIN_COPY")
+    [ -f "$cache" ] || { cat "$SANDBOX/scan.log"; fail "scanner wrote no cache"; }
+    ensure_cache_newer "$cache"
+fi
 
 mkdir -p "$XDG_CONFIG_HOME/ardour7/export" "$XDG_CONFIG_HOME/ardour7/scripts"
 cp "$HERE"/export/veltris-float.* "$XDG_CONFIG_HOME/ardour7/export/"
@@ -71,6 +80,12 @@ echo "== building the session (tones: $TONES Hz)"
 rc=0
 run_lua "$HERE/session_build.lua" "$SANDBOX/build.log" || rc=$?
 grep -q '^BUILD-OK' "$SANDBOX/build.log" || fail "building the session failed (ardour7-lua status $rc)"
+# An LV2 session keeps its ports by symbol, in the ports' own units.
+for port in ${VELTRIS_EXPECT_LV2_PORTS:-}; do
+    grep -q "<Port symbol=\"${port%%=*}\" value=\"${port#*=}\"/>" "$VT_SESSION_DIR/$VT_SESSION_NAME.ardour" \
+        || { grep '<Port ' "$VT_SESSION_DIR/$VT_SESSION_NAME.ardour"; fail "the saved session lacks port $port"; }
+    echo "ok: the saved session holds $port"
+done
 
 echo "== reloading and rendering"
 rc=0

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "vstgui/bmp_decoder.h"
-#include "vstgui/png_decoder.h"
+#include "vstgui/cairo/png_decoder.h"
 #include "vstgui/cdrawcontext.h"
 #include "vstgui/resources.h"
 

@@ -1,4 +1,4 @@
-#include "vstgui/png_decoder.h"
+#include "vstgui/cairo/png_decoder.h"
 
 #include <cairo.h>
 

@@ -1,0 +1,36 @@
+// Everything the editor needs of what it edits. The editor reaches its effect
+// and its host through this alone, so any plug-in format can carry it.
+//
+// A format plugs in by implementing this interface and constructing the
+// editor with it (EqEditor(EditorOwner&)); no VST 2 effect need stand behind
+// it. The format's UI then drives the editor through the AEffEditor calls it
+// inherits, all on the one thread that shows the window:
+//   getRect(&rect)       the window's size (255 x 30)
+//   open(parent)         a child of `parent`; on X11 the parent window's id,
+//                        cast through std::uintptr_t to void*. 0 when refused.
+//   idle()               some 30 times a second: input, redraws, host values
+//   close()              before the parent goes; the editor can be opened again
+// and tells the editor of a value that changed on the host's side with
+// setParameter(index, value), from any thread (the editor reads the value
+// back through getParameter at its next idle). The output level that turns
+// the output gain's text red is read at each idle as getParameter(eq::kMeterIndex);
+// the reading is the plug-in's published meter value (0.75 at full scale).
+// The editor's bitmaps come from the embedded resource table
+// (veltris_resources), which the UI's library links as the plug-in does.
+#pragma once
+
+class EditorOwner {
+ public:
+  // The current normalised value of a parameter (the indices of dsp/parameter_layout.h).
+  virtual float getParameter(long index) = 0;
+  // The user set a value: store it and tell the host, as automation.
+  virtual void setParameterAutomated(long index, float value) = 0;
+  // The user starts and ends a gesture on a parameter (a drag, a reset).
+  virtual void beginEdit(long index) = 0;
+  virtual void endEdit(long index) = 0;
+  // Lets the host do its own idle work while a control holds the mouse.
+  virtual void masterIdle() = 0;
+
+ protected:
+  ~EditorOwner() = default;
+};

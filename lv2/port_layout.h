@@ -1,0 +1,57 @@
+// The LV2 plug-in's ports: which effect parameter each control port drives,
+// in which unit, and the conversions between the port's real units and the
+// effect's normalised values. The DSP wrapper, the UI and the Turtle writer
+// all read this, so a port index, symbol, range or default exists once.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/parameter_mapping.h"
+
+namespace veltris_lv2 {
+
+constexpr const char* kPluginUri = "urn:qorn:veltris";
+constexpr const char* kUiUri = "urn:qorn:veltris:ui";
+
+// Audio first, then gain, frequency and Q of each band, the output gain and
+// the level. Saved sessions name ports by symbol, hosts by index: neither
+// may change.
+constexpr std::uint32_t kAudioInLeft = 0;
+constexpr std::uint32_t kAudioInRight = 1;
+constexpr std::uint32_t kAudioOutLeft = 2;
+constexpr std::uint32_t kAudioOutRight = 3;
+constexpr std::uint32_t kFirstBandPort = 4;
+constexpr std::uint32_t kPortsPerBand = 3;
+constexpr std::uint32_t kOutputGainPort = kFirstBandPort + dsp::kBandCount * kPortsPerBand;
+constexpr std::uint32_t kLevelPort = kOutputGainPort + 1;
+constexpr std::uint32_t kPortCount = kLevelPort + 1;
+
+enum class Quantity { none, bandGain, bandFrequency, bandQ, outputGain, level };
+
+struct ControlPort {
+  Quantity quantity = Quantity::none;
+  int band = 0;        // 1..10 for a band's port
+  int parameter = -1;  // the effect's parameter index; -1 for the level and audio
+  const char* symbol = "";
+  const char* name = "";
+  float minimum = 0.0f;
+  float maximum = 0.0f;
+  float defaultValue = 0.0f;
+};
+
+// Quantity::none for an audio port or an index past the last port.
+ControlPort controlPort(std::uint32_t port);
+// The port that carries a parameter, or kPortCount where none does.
+std::uint32_t portOfParameter(int parameter);
+
+// Real units (dB, Hz, Q) to the effect's value and back. Values outside the
+// port's range, NaN and infinities pass through as the inverse maps make
+// them: the effect stores what it is given and clamps where it uses it.
+float parameterValue(Quantity quantity, float real);
+float realValue(Quantity quantity, float normalised);  // clamped to 0..1 first
+
+// The effect's meter reading as dBFS on the level port's scale, and back.
+float levelDbfs(float meterReading);
+float meterReading(float dbfs);
+
+}  // namespace veltris_lv2

@@ -1,0 +1,179 @@
+// The editor as an LV2 UI: the same strip, embedded in the host's window and
+// driven by the host's idle. The editor's owner here is the host's side of the
+// ports: values arrive as port events in real units, and the editor's changes
+// leave through the write function in real units, bracketed by touch where the
+// host offers it. Nothing here can reach the DSP instance.
+#include <lv2/core/lv2.h>
+#include <lv2/ui/ui.h>
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "dsp/parameter_layout.h"
+#include "editor/editor_owner.h"
+#include "editor/eq_editor.h"
+#include "lv2/port_layout.h"
+
+namespace {
+
+namespace ports = veltris_lv2;
+
+class PortOwner final : public EditorOwner {
+ public:
+  PortOwner(LV2UI_Write_Function writeFunction, LV2UI_Controller hostController, const LV2UI_Touch* hostTouch)
+      : write(writeFunction), controller(hostController), touch(hostTouch) {
+    for (std::uint32_t port = ports::kFirstBandPort; port <= ports::kOutputGainPort; ++port) {
+      const ports::ControlPort c = ports::controlPort(port);
+      values[c.parameter].store(ports::parameterValue(c.quantity, c.defaultValue), std::memory_order_relaxed);
+    }
+    levelDbfs.store(ports::controlPort(ports::kLevelPort).defaultValue, std::memory_order_relaxed);
+  }
+
+  // A port's value as the host reports it; false for ports the editor does not show.
+  bool portChanged(std::uint32_t port, float real, int& parameter) {
+    if (port == ports::kLevelPort) {
+      levelDbfs.store(real, std::memory_order_relaxed);
+      return false;
+    }
+    const ports::ControlPort c = ports::controlPort(port);
+    if (c.parameter < 0) return false;
+    values[c.parameter].store(ports::parameterValue(c.quantity, real), std::memory_order_relaxed);
+    parameter = c.parameter;
+    return true;
+  }
+
+  float getParameter(long index) override {
+    if (index == eq::kMeterIndex) return ports::meterReading(levelDbfs.load(std::memory_order_relaxed));
+    return index >= 0 && index < eq::kNumParams ? values[index].load(std::memory_order_relaxed) : 0.0f;
+  }
+
+  void setParameterAutomated(long index, float value) override {
+    const std::uint32_t port = portOf(index);
+    if (port == ports::kPortCount) return;  // the band selector's own index, and those without a port
+    values[index].store(value, std::memory_order_relaxed);
+    const float real = ports::realValue(ports::controlPort(port).quantity, value);
+    write(controller, port, sizeof real, 0, &real);
+  }
+
+  void beginEdit(long index) override { grab(index, true); }
+  void endEdit(long index) override { grab(index, false); }
+  // The host idles its own side; nothing to hand it while a control holds the mouse.
+  void masterIdle() override {}
+
+ private:
+  static std::uint32_t portOf(long index) {
+    return index >= 0 && index < eq::kNumParams ? ports::portOfParameter(static_cast<int>(index)) : ports::kPortCount;
+  }
+  void grab(long index, bool grabbed) {
+    const std::uint32_t port = portOf(index);
+    if (touch != nullptr && touch->touch != nullptr && port != ports::kPortCount) touch->touch(touch->handle, port, grabbed);
+  }
+
+  LV2UI_Write_Function write;
+  LV2UI_Controller controller;
+  const LV2UI_Touch* touch;
+  std::atomic<float> values[eq::kNumParams] = {};
+  std::atomic<float> levelDbfs{0.0f};
+};
+
+// The editor makes its window as a child of the parent on a connection of its
+// own and keeps the id to itself; the host needs it as the UI's widget. It is
+// the parent's newest child of the editor's size.
+std::uintptr_t newestChildOfSize(std::uintptr_t parent, long width, long height) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  std::uintptr_t found = 0;
+  if (xcb_connection_has_error(connection) == 0) {
+    const auto tree = xcb_query_tree(connection, static_cast<xcb_window_t>(parent));
+    if (xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection, tree, nullptr)) {
+      const xcb_window_t* children = xcb_query_tree_children(reply);
+      for (int i = xcb_query_tree_children_length(reply) - 1; i >= 0 && found == 0; --i) {
+        const auto cookie = xcb_get_geometry(connection, children[i]);
+        if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection, cookie, nullptr)) {
+          if (g->width == width && g->height == height) found = children[i];
+          std::free(g);
+        }
+      }
+      std::free(reply);
+    }
+  }
+  xcb_disconnect(connection);
+  return found;
+}
+
+struct Ui {
+  Ui(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch)
+      : owner(write, controller, touch), editor(owner) {}
+  ~Ui() { editor.close(); }
+  PortOwner owner;
+  EqEditor editor;
+};
+
+template <typename T>
+T* feature(const LV2_Feature* const* features, const char* uri) {
+  for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f) {
+    if ((*f)->URI != nullptr && std::strcmp((*f)->URI, uri) == 0) return static_cast<T*>((*f)->data);
+  }
+  return nullptr;
+}
+
+LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
+                         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
+  if (pluginUri == nullptr || std::strcmp(pluginUri, ports::kPluginUri) != 0 || write == nullptr ||
+      widget == nullptr) {
+    return nullptr;
+  }
+  void* parent = feature<void>(features, LV2_UI__parent);
+  if (parent == nullptr) return nullptr;  // nothing to embed in
+  try {
+    std::unique_ptr<Ui> ui(new (std::nothrow) Ui(write, controller, feature<LV2UI_Touch>(features, LV2_UI__touch)));
+    if (ui == nullptr) return nullptr;
+    vst2::ERect* rect = nullptr;
+    ui->editor.getRect(&rect);
+    if (rect == nullptr || ui->editor.open(parent) == 0) return nullptr;
+    const long width = rect->right - rect->left;
+    const long height = rect->bottom - rect->top;
+    *widget = reinterpret_cast<LV2UI_Widget>(newestChildOfSize(reinterpret_cast<std::uintptr_t>(parent), width, height));
+    if (auto* resize = feature<LV2UI_Resize>(features, LV2_UI__resize); resize != nullptr && resize->ui_resize) {
+      resize->ui_resize(resize->handle, static_cast<int>(width), static_cast<int>(height));
+    }
+    return ui.release();
+  } catch (...) {
+    // Nothing may escape into the host.
+    return nullptr;
+  }
+}
+
+void cleanup(LV2UI_Handle handle) { delete static_cast<Ui*>(handle); }
+
+void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+  if (format != 0 || size != sizeof(float) || buffer == nullptr) return;
+  float real = 0.0f;
+  std::memcpy(&real, buffer, sizeof real);
+  auto* ui = static_cast<Ui*>(handle);
+  int parameter = -1;
+  if (ui->owner.portChanged(port, real, parameter)) ui->editor.setParameter(parameter, ui->owner.getParameter(parameter));
+}
+
+int idle(LV2UI_Handle handle) {
+  static_cast<Ui*>(handle)->editor.idle();
+  return 0;
+}
+
+const LV2UI_Idle_Interface kIdle = {idle};
+
+const void* extensionData(const char* uri) {
+  return uri != nullptr && std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &kIdle : nullptr;
+}
+
+const LV2UI_Descriptor kDescriptor = {ports::kUiUri, instantiate, cleanup, portEvent, extensionData};
+
+}  // namespace
+
+extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index) {
+  return index == 0 ? &kDescriptor : nullptr;
+}

@@ -1,0 +1,95 @@
+// Writes the plug-in's Turtle description from the port layout, so that the
+// ranges and defaults a host reads are the ones the wrapper converts with.
+// Usage: veltris_lv2_ttl OUT.ttl
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "lv2/port_layout.h"
+
+namespace {
+
+using veltris_lv2::Quantity;
+
+// The shortest Turtle number literal that reads back as the same float.
+std::string number(float value) {
+  char text[32] = "";
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  std::string s = text;
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+void writeAudioPort(std::FILE* out, std::uint32_t index, bool input, const char* symbol, const char* name) {
+  std::fprintf(out, "    [\n        a lv2:AudioPort , lv2:%s ;\n", input ? "InputPort" : "OutputPort");
+  std::fprintf(out, "        lv2:index %u ;\n        lv2:symbol \"%s\" ;\n        lv2:name \"%s\" ;\n    ]", index,
+               symbol, name);
+}
+
+void writeControlPort(std::FILE* out, std::uint32_t index) {
+  const veltris_lv2::ControlPort c = veltris_lv2::controlPort(index);
+  const bool output = c.quantity == Quantity::level;
+  std::fprintf(out, "    [\n        a lv2:ControlPort , lv2:%s ;\n", output ? "OutputPort" : "InputPort");
+  std::fprintf(out, "        lv2:index %u ;\n        lv2:symbol \"%s\" ;\n        lv2:name \"%s\" ;\n", index,
+               c.symbol, c.name);
+  std::fprintf(out, "        lv2:default %s ;\n        lv2:minimum %s ;\n        lv2:maximum %s ;\n",
+               number(c.defaultValue).c_str(), number(c.minimum).c_str(), number(c.maximum).c_str());
+  if (c.quantity == Quantity::bandFrequency) {
+    std::fprintf(out, "        units:unit units:hz ;\n        lv2:portProperty pprops:logarithmic ;\n");
+  } else if (c.quantity == Quantity::bandQ) {
+    std::fprintf(out, "        lv2:portProperty pprops:logarithmic ;\n");
+  } else {
+    std::fprintf(out, "        units:unit units:db ;\n");
+  }
+  std::fprintf(out, "    ]");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUT.ttl\n", argc > 0 ? argv[0] : "veltris_lv2_ttl");
+    return 1;
+  }
+  std::FILE* out = std::fopen(argv[1], "w");
+  if (out == nullptr) {
+    std::perror(argv[1]);
+    return 2;
+  }
+  std::fprintf(out,
+               "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+               "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+               "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+               "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+               "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+               "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+               "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n");
+  std::fprintf(out,
+               "<%s>\n"
+               "    a lv2:Plugin , lv2:ParaEQPlugin ;\n"
+               "    doap:name \"Veltris\" ;\n"
+               "    doap:maintainer [ foaf:name \"Qorn\" ] ;\n"
+               "    rdfs:comment \"A stereo ten-band equaliser: a low shelf, eight bells and a high shelf, "
+               "then an output gain.\" ;\n"
+               "    lv2:optionalFeature lv2:hardRTCapable ;\n"
+               "    ui:ui <%s> ;\n"
+               "    lv2:port\n",
+               veltris_lv2::kPluginUri, veltris_lv2::kUiUri);
+  writeAudioPort(out, veltris_lv2::kAudioInLeft, true, "in_l", "In L");
+  std::fprintf(out, " ,\n");
+  writeAudioPort(out, veltris_lv2::kAudioInRight, true, "in_r", "In R");
+  std::fprintf(out, " ,\n");
+  writeAudioPort(out, veltris_lv2::kAudioOutLeft, false, "out_l", "Out L");
+  std::fprintf(out, " ,\n");
+  writeAudioPort(out, veltris_lv2::kAudioOutRight, false, "out_r", "Out R");
+  for (std::uint32_t port = veltris_lv2::kFirstBandPort; port < veltris_lv2::kPortCount; ++port) {
+    std::fprintf(out, " ,\n");
+    writeControlPort(out, port);
+  }
+  std::fprintf(out, " .\n");
+  const bool ok = std::ferror(out) == 0;
+  return std::fclose(out) == 0 && ok ? 0 : 2;
+}

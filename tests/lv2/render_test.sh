@@ -1,0 +1,48 @@
+#!/bin/bash
+# Debian's lv2apply renders files through the LV2 bundle; each render must
+# equal `veltris render` through the VST 2 library with the same setting:
+# bit for bit where the setting's values survive the trip through real units
+# unchanged, within 1e-6 of the peak where one moves by an ulp.
+# Usage: render_test.sh VELTRIS_TOOL VST2_LIBRARY BUNDLE
+set -u
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/lv2_env.sh"
+
+[ $# -eq 3 ] || fail "usage: $0 VELTRIS_TOOL VST2_LIBRARY BUNDLE"
+TOOL=$1 VST=$2
+command -v lv2apply >/dev/null 2>&1 || skip "lv2apply not found (Debian package lilv-utils)"
+make_lv2_path "$3"
+COMPARE="$HERE/../wine/compare_wav.py"
+
+# name | tolerance | lv2apply controls | veltris render settings
+CASES="defaults|0||
+gains|0|gain1 -6 gain4 12 gain10 4|Gain1=-6dB Gain4=+12dB Gain10=+4dB
+band 4 and output|1e-6|gain4 6 freq4 1000 q4 1.4 output_gain -3|Gain4=+6dB Freq4=1kHz Width4=Q1.4 Loudness=-3dB
+shelves|1e-6|gain1 9 freq1 120 q1 0.3 gain10 -8 freq10 12000 q10 2.5|Gain1=+9dB Freq1=120Hz Width1=Q0.3 Gain10=-8dB Freq10=12kHz Width10=Q2.5
+output cut|1e-6|output_gain -40 gain7 20|Loudness=-40dB Gain7=+20dB"
+
+status=0
+for rate in 44100 96000; do
+    input="$SANDBOX/noise-$rate.wav"
+    "$TOOL" generate "$input" --kind noise --seconds 1 --rate "$rate" >/dev/null || fail "generate failed"
+    # `veltris render` lets the plug-in hear this much silence before the file.
+    settle=$((20000 + rate))
+    python3 "$HERE/pad_wav.py" "$input" "$SANDBOX/padded-$rate.wav" "$settle" || fail "padding failed"
+    while IFS='|' read -r name tolerance controls settings; do
+        lv2_args=() vst_args=()
+        # shellcheck disable=SC2086
+        set -- $controls
+        while [ $# -ge 2 ]; do lv2_args+=(-c "$1" "$2"); shift 2; done
+        for s in $settings; do vst_args+=(--set "$s"); done
+        out="$SANDBOX/$rate-${name// /_}"
+        lv2apply -i "$SANDBOX/padded-$rate.wav" -o "$out-lv2-padded.wav" "${lv2_args[@]}" urn:qorn:veltris \
+            >"$out.log" 2>&1 || { cat "$out.log"; fail "lv2apply failed ($name)"; }
+        python3 "$HERE/pad_wav.py" "$out-lv2-padded.wav" "$out-lv2.wav" "-$settle" || fail "trimming failed"
+        "$TOOL" render "$input" "$out-vst.wav" --plugin "$VST" --quiet "${vst_args[@]}" \
+            || fail "veltris render failed ($name)"
+        printf '%s Hz, %s: ' "$rate" "$name"
+        python3 "$COMPARE" "$out-vst.wav" "$out-lv2.wav" "$tolerance" || status=1
+    done <<<"$CASES"
+done
+[ "$status" -eq 0 ] || fail "LV2 and VST 2 renders differ"
+echo PASS

@@ -1,0 +1,324 @@
+// The LV2 plug-in's DSP library loaded the way an LV2 host loads it, held
+// against the VST 2 library under the same inputs: the wrapper must hand the
+// effect exactly what a VST 2 host would, and survive what hosts get wrong.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <lv2/core/lv2.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "dsp/parameter_layout.h"
+#include "lv2/port_layout.h"
+#include "tests/loaded_plugin.h"
+
+namespace {
+
+using testing_support::StereoBuffer;
+using veltris_lv2::Quantity;
+namespace lv2p = veltris_lv2;
+
+constexpr int kBlock = 512;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+// The validator's rates, fractional ones too.
+constexpr double kRates[] = {8000,   11025,  22050,  32000,  44100,     48000,     88200,    96000,
+                             176400, 192000, 384000, 768000, 1234.5678, 12345.678, 123456.78};
+
+class Lv2Instance {
+ public:
+  explicit Lv2Instance(double rate) {
+    library = dlopen(VELTRIS_LV2_DSP_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      ADD_FAILURE() << dlerror();
+      return;
+    }
+    using Entry = const LV2_Descriptor* (*)(uint32_t);
+    auto entry = reinterpret_cast<Entry>(dlsym(library, "lv2_descriptor"));
+    descriptor = entry != nullptr ? entry(0) : nullptr;
+    if (descriptor == nullptr) {
+      ADD_FAILURE() << "no descriptor 0";
+      return;
+    }
+    const LV2_Feature* const features[] = {nullptr};
+    handle = descriptor->instantiate(descriptor, rate, VELTRIS_LV2_BUNDLE, features);
+    if (handle == nullptr) {
+      ADD_FAILURE() << "instantiate refused rate " << rate;
+      return;
+    }
+    for (std::uint32_t port = lv2p::kFirstBandPort; port < lv2p::kPortCount; ++port) {
+      controls[port] = lv2p::controlPort(port).defaultValue;
+      descriptor->connect_port(handle, port, &controls[port]);
+    }
+  }
+  ~Lv2Instance() {
+    if (handle != nullptr) descriptor->cleanup(handle);
+    if (library != nullptr) dlclose(library);
+  }
+  bool ok() const { return handle != nullptr; }
+  void activate() { descriptor->activate(handle); }
+  void deactivate() { descriptor->deactivate(handle); }
+  void connect(std::uint32_t port, void* data) { descriptor->connect_port(handle, port, data); }
+  void run(std::uint32_t frames) { descriptor->run(handle, frames); }
+
+  StereoBuffer render(StereoBuffer input, int block = kBlock) {
+    StereoBuffer output(input.size());
+    for (std::size_t at = 0; at < input.size(); at += static_cast<std::size_t>(block)) {
+      const auto frames = static_cast<std::uint32_t>(std::min<std::size_t>(block, input.size() - at));
+      connect(lv2p::kAudioInLeft, input.left.data() + at);
+      connect(lv2p::kAudioInRight, input.right.data() + at);
+      connect(lv2p::kAudioOutLeft, output.left.data() + at);
+      connect(lv2p::kAudioOutRight, output.right.data() + at);
+      run(frames);
+    }
+    return output;
+  }
+
+  float controls[lv2p::kPortCount] = {};
+
+ private:
+  void* library = nullptr;
+  const LV2_Descriptor* descriptor = nullptr;
+  LV2_Handle handle = nullptr;
+};
+
+std::unique_ptr<vsthost::Plugin> vstAt(double rate) {
+  auto plugin = testing_support::loadVeltris();
+  if (plugin) plugin->setSampleRate(static_cast<float>(rate));
+  return plugin;
+}
+
+enum class Signal { noise, silence, floatMin, squareWithDc, impulse };
+const Signal kSignals[] = {Signal::noise, Signal::silence, Signal::floatMin, Signal::squareWithDc, Signal::impulse};
+
+StereoBuffer signal(Signal kind, std::size_t frames) {
+  if (kind == Signal::noise) return testing_support::noise(frames);
+  StereoBuffer b(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    float v = 0.0f;
+    if (kind == Signal::floatMin) v = (i & 1) != 0 ? FLT_MIN : -FLT_MIN;
+    if (kind == Signal::squareWithDc) v = 0.25f + ((i / 50) % 2 != 0 ? 0.5f : -0.5f);
+    if (kind == Signal::impulse) v = i == 100 ? 1.0f : 0.0f;
+    b.left[i] = v;
+    b.right[i] = -v;
+  }
+  return b;
+}
+
+StereoBuffer concat(const StereoBuffer& a, const StereoBuffer& b) {
+  StereoBuffer r(a.size() + b.size());
+  std::copy(a.left.begin(), a.left.end(), r.left.begin());
+  std::copy(b.left.begin(), b.left.end(), r.left.begin() + static_cast<std::ptrdiff_t>(a.size()));
+  std::copy(a.right.begin(), a.right.end(), r.right.begin());
+  std::copy(b.right.begin(), b.right.end(), r.right.begin() + static_cast<std::ptrdiff_t>(a.size()));
+  return r;
+}
+
+bool allFinite(const StereoBuffer& b, std::size_t from = 0) {
+  for (std::size_t i = from; i < b.size(); ++i) {
+    if (!std::isfinite(b.left[i]) || !std::isfinite(b.right[i])) return false;
+  }
+  return true;
+}
+
+// Bit for bit, NaN included.
+void expectSame(const StereoBuffer& lv2, const StereoBuffer& vst, const std::string& what) {
+  ASSERT_EQ(lv2.size(), vst.size());
+  for (std::size_t i = 0; i < lv2.size(); ++i) {
+    if (std::memcmp(&lv2.left[i], &vst.left[i], sizeof(float)) != 0 ||
+        std::memcmp(&lv2.right[i], &vst.right[i], sizeof(float)) != 0) {
+      FAIL() << what << ": first difference at frame " << i << ": LV2 " << lv2.left[i] << " " << lv2.right[i]
+             << ", VST 2 " << vst.left[i] << " " << vst.right[i];
+    }
+  }
+}
+
+struct PortSetting {
+  std::uint32_t port;
+  float real;
+};
+
+// Sets the ports on the LV2 side and what they convert to on the VST 2 side.
+void apply(Lv2Instance& lv2, vsthost::Plugin& vst, const std::vector<PortSetting>& settings) {
+  for (const PortSetting& s : settings) {
+    const lv2p::ControlPort c = lv2p::controlPort(s.port);
+    lv2.controls[s.port] = s.real;
+    vst.setParameter(c.parameter, lv2p::parameterValue(c.quantity, s.real));
+  }
+}
+
+std::uint32_t bandPort(int band, int role) {  // role 0 gain, 1 frequency, 2 Q
+  return lv2p::kFirstBandPort + static_cast<std::uint32_t>(3 * (band - 1) + role);
+}
+
+// What a host sets before it starts is heard from the first sample, as in a
+// VST 2 host that sets parameters before resume; every rate, every input.
+TEST(Lv2Dsp, MatchesTheVst2LibraryAtEveryRateAndInput) {
+  const std::vector<PortSetting> setting = {{bandPort(1, 0), -6.0f},  {bandPort(4, 0), 12.0f},
+                                            {bandPort(4, 1), 1000.0f}, {bandPort(4, 2), 1.4f},
+                                            {bandPort(10, 0), 4.0f},   {lv2p::kOutputGainPort, -3.0f}};
+  for (double rate : kRates) {
+    for (Signal kind : kSignals) {
+      for (bool withSetting : {false, true}) {
+        Lv2Instance lv2(rate);
+        auto vst = vstAt(rate);
+        ASSERT_TRUE(lv2.ok() && vst);
+        if (withSetting) apply(lv2, *vst, setting);
+        lv2.activate();
+        vst->resume();
+        // Past two refreshes, so the glide and a refresh with nothing new are in.
+        const StereoBuffer input = signal(kind, 25000);
+        const std::string what = "rate " + std::to_string(rate) + " signal " + std::to_string(int(kind)) +
+                                 (withSetting ? " with setting" : " at defaults");
+        const StereoBuffer out = lv2.render(input);
+        expectSame(out, testing_support::render(*vst, input, kBlock), what);
+        EXPECT_TRUE(allFinite(out)) << what;
+        EXPECT_EQ(lv2.controls[lv2p::kLevelPort], lv2p::levelDbfs(vst->getParameter(eq::kMeterIndex))) << what;
+      }
+    }
+  }
+}
+
+// A port carries whatever the host writes. Each hostile value reaches the
+// effect as VST 2 would have stored it; the output stays finite and, once the
+// port is sane again, comes back exactly as the VST 2 library's does.
+TEST(Lv2Dsp, HostileControlValuesGiveFiniteOutputAndRecoverAsInVst2) {
+  const float hostile[] = {kNaN, kInf, -kInf, FLT_MAX, -FLT_MAX, 1e30f, -1e30f, 0.0f, -1.0f, 1e6f, -0.0f, 1e-45f};
+  for (float value : hostile) {
+    Lv2Instance lv2(48000);
+    auto vst = vstAt(48000);
+    ASSERT_TRUE(lv2.ok() && vst);
+    lv2.activate();
+    vst->resume();
+    const StereoBuffer input = testing_support::noise(30000);
+    expectSame(lv2.render(input), testing_support::render(*vst, input, kBlock), "before");
+    std::vector<PortSetting> all;
+    for (std::uint32_t port = lv2p::kFirstBandPort; port <= lv2p::kOutputGainPort; ++port) all.push_back({port, value});
+    apply(lv2, *vst, all);
+    const std::string what = "every control at " + std::to_string(value);
+    StereoBuffer out = lv2.render(input);
+    expectSame(out, testing_support::render(*vst, input, kBlock), what);
+    EXPECT_TRUE(allFinite(out)) << what;
+
+    std::vector<PortSetting> sane;
+    for (std::uint32_t port = lv2p::kFirstBandPort; port <= lv2p::kOutputGainPort; ++port)
+      sane.push_back({port, lv2p::controlPort(port).defaultValue});
+    apply(lv2, *vst, sane);
+    out = lv2.render(input);
+    expectSame(out, testing_support::render(*vst, input, kBlock), what + ", then defaults");
+    EXPECT_TRUE(allFinite(out)) << what << ", then defaults";
+  }
+}
+
+// One block of NaN or infinity from upstream is lost; the next is clean.
+TEST(Lv2Dsp, ANonFiniteInputBlockIsLostAndTheNextIsClean) {
+  for (float poison : {kNaN, kInf, -kInf}) {
+    Lv2Instance lv2(44100);
+    auto vst = vstAt(44100);
+    ASSERT_TRUE(lv2.ok() && vst);
+    apply(lv2, *vst, {{bandPort(3, 0), 9.0f}});
+    lv2.activate();
+    vst->resume();
+    const StereoBuffer input = concat(concat(testing_support::noise(2000), StereoBuffer(kBlock, poison)),
+                                      testing_support::noise(20000, 0.5f, 2));
+    const StereoBuffer out = lv2.render(input);
+    expectSame(out, testing_support::render(*vst, input, kBlock), "input block of " + std::to_string(poison));
+    EXPECT_TRUE(allFinite(out, 2000 + 2 * kBlock)) << poison;
+  }
+}
+
+// Hosts that connect nothing, run nothing, or run before connecting audio.
+TEST(Lv2Dsp, NullConnectionsAndEmptyRunsDoNoHarm) {
+  Lv2Instance lv2(48000);
+  ASSERT_TRUE(lv2.ok());
+  for (std::uint32_t port = 0; port < lv2p::kPortCount; ++port) lv2.connect(port, nullptr);
+  lv2.connect(lv2p::kPortCount, lv2.controls);  // past the last port: ignored
+  lv2.connect(0xFFFFFFFFu, lv2.controls);
+  lv2.activate();
+  lv2.run(0);
+  lv2.run(512);
+
+  // Outputs connected, an input missing: the outputs are silenced, not left as they were.
+  std::vector<float> in(512, 0.5f), left(512, 7.0f), right(512, 7.0f);
+  lv2.connect(lv2p::kAudioInLeft, in.data());
+  lv2.connect(lv2p::kAudioOutLeft, left.data());
+  lv2.connect(lv2p::kAudioOutRight, right.data());
+  lv2.run(512);
+  for (std::size_t i = 0; i < 512; ++i) ASSERT_TRUE(left[i] == 0.0f && right[i] == 0.0f) << i;
+
+  lv2.connect(lv2p::kAudioInRight, in.data());
+  lv2.run(0);
+  EXPECT_EQ(left[0], 0.0f);
+  lv2.deactivate();
+  lv2.activate();
+  lv2.run(512);
+  for (std::uint32_t port = lv2p::kFirstBandPort; port < lv2p::kPortCount; ++port)
+    lv2.connect(port, &lv2.controls[port]);
+  lv2.run(512);
+  for (std::size_t i = 0; i < 512; ++i) ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << i;
+}
+
+// Rates the effect refuses leave it at the rate it has, as in VST 2: a VST 2
+// host that never set a rate hears the same.
+TEST(Lv2Dsp, UnusableSampleRatesAreHandledAsInVst2) {
+  for (double rate : {0.0, -48000.0, 1.0, 23.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300}) {
+    Lv2Instance lv2(rate);
+    std::string error;
+    auto vst = testing_support::loadVeltris();
+    ASSERT_TRUE(lv2.ok() && vst) << rate;
+    apply(lv2, *vst, {{bandPort(5, 0), 12.0f}});
+    lv2.activate();
+    vst->resume();
+    const StereoBuffer input = testing_support::noise(12000);
+    expectSame(lv2.render(input), testing_support::render(*vst, input, kBlock), "rate " + std::to_string(rate));
+  }
+}
+
+// Many activate/deactivate rounds, as hosts make around exports.
+TEST(Lv2Dsp, ActivateAndDeactivateAreResumeAndSuspend) {
+  Lv2Instance lv2(48000);
+  auto vst = vstAt(48000);
+  ASSERT_TRUE(lv2.ok() && vst);
+  apply(lv2, *vst, {{bandPort(2, 0), -12.0f}});
+  lv2.activate();
+  vst->resume();
+  const StereoBuffer input = testing_support::noise(3000);
+  for (int round = 0; round < 20; ++round) {
+    expectSame(lv2.render(input, 100 + round), testing_support::render(*vst, input, 100 + round),
+               "round " + std::to_string(round));
+    lv2.deactivate();
+    vst->suspend();
+    EXPECT_EQ(lv2.controls[lv2p::kLevelPort], lv2p::levelDbfs(0.0f));
+    lv2.activate();
+    vst->resume();
+  }
+}
+
+// The level port reads the effect's meter in dBFS; the UI turns it back into
+// the reading the editor's red text compares with full scale.
+TEST(Lv2Dsp, TheLevelPortIsTheMeterInDbfs) {
+  Lv2Instance lv2(48000);
+  ASSERT_TRUE(lv2.ok());
+  lv2.activate();
+  lv2.render(testing_support::noise(20000, 0.5f));
+  EXPECT_NEAR(lv2.controls[lv2p::kLevelPort], 20.0 * std::log10(0.5), 1.0);
+  lv2.controls[lv2p::kOutputGainPort] = 12.0f;
+  lv2.render(testing_support::noise(40000, 0.5f));
+  EXPECT_GT(lv2.controls[lv2p::kLevelPort], 5.0f);
+  lv2.render(StereoBuffer(200000));
+  EXPECT_LT(lv2.controls[lv2p::kLevelPort], -60.0f);
+
+  EXPECT_EQ(lv2p::meterReading(0.0f), 0.75f);
+  for (float reading : {-0.1f, 0.0f, 0.5f, 0.75f, 0.76f, 1.0f, 1.2f}) {
+    EXPECT_NEAR(lv2p::meterReading(lv2p::levelDbfs(reading)), reading, 1e-5) << reading;
+  }
+  EXPECT_EQ(lv2p::levelDbfs(-kInf), -120.0f);
+  EXPECT_EQ(lv2p::levelDbfs(kNaN), -120.0f);
+  EXPECT_EQ(lv2p::levelDbfs(10.0f), lv2p::controlPort(lv2p::kLevelPort).maximum);
+}
+
+}  // namespace

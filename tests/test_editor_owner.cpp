@@ -1,0 +1,86 @@
+// The editor with an owner of its own and no VST 2 effect behind it, as a
+// second plug-in format drives it: values in through the owner, gestures and
+// automation out through it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/cparam_display_control.h"
+#include "editor/eq_editor.h"
+#include "tests/scripted_pointer.h"
+#include "vstgui/cframe.h"
+
+namespace {
+
+class RecordingOwner : public EditorOwner {
+ public:
+  RecordingOwner() { values.assign(eq::kNumParams, 0.5f); }
+  float getParameter(long index) override {
+    return index >= 0 && index < eq::kNumParams ? values[static_cast<std::size_t>(index)] : 0.0f;
+  }
+  void setParameterAutomated(long index, float value) override {
+    values[static_cast<std::size_t>(index)] = value;
+    calls.push_back("automate " + std::to_string(index));
+  }
+  void beginEdit(long index) override { calls.push_back("begin " + std::to_string(index)); }
+  void endEdit(long index) override { calls.push_back("end " + std::to_string(index)); }
+  void masterIdle() override { ++idles; }
+
+  std::vector<float> values;
+  std::vector<std::string> calls;
+  int idles = 0;
+};
+
+struct OwnedEditor {
+  OwnedEditor() : editor(owner) {}
+  CParamDisplayControl* box(int i) const { return static_cast<CParamDisplayControl*>(editor.getFrame()->getView(i)); }
+  RecordingOwner owner;
+  EqEditor editor;
+};
+
+TEST(EditorOwner, OpensWithTheOwnersValuesAndTheWindowSize) {
+  OwnedEditor fx;
+  fx.owner.values[eq::bandParameter(1, eq::BandRole::gain)] = 0.7f;
+  fx.owner.values[eq::kOutGainIndex] = 0.9f;
+  vst2::ERect* rect = nullptr;
+  ASSERT_EQ(fx.editor.getRect(&rect), 1);
+  EXPECT_EQ(rect->right - rect->left, 255);
+  EXPECT_EQ(rect->bottom - rect->top, 30);
+  ASSERT_EQ(fx.editor.open(nullptr), 1);
+  EXPECT_EQ(fx.box(0)->getValue(), 0.7f);
+  EXPECT_EQ(fx.box(3)->getValue(), 0.9f);
+  fx.editor.close();
+}
+
+TEST(EditorOwner, HostChangesAndTheMeterReachTheBoxesAtIdle) {
+  OwnedEditor fx;
+  ASSERT_EQ(fx.editor.open(nullptr), 1);
+  const long width = eq::bandParameter(1, eq::BandRole::width);
+  fx.owner.values[static_cast<std::size_t>(width)] = 0.25f;
+  fx.editor.setParameter(width, 0.25f);
+  fx.owner.values[eq::kMeterIndex] = 0.8f;  // above full scale
+  fx.editor.idle();
+  EXPECT_EQ(fx.box(2)->getValue(), 0.25f);
+  EXPECT_TRUE(fx.box(3)->getFontColor() == kRedCColor);
+  fx.owner.values[eq::kMeterIndex] = 0.5f;
+  fx.editor.idle();
+  EXPECT_TRUE(fx.box(3)->getFontColor() == kBlackCColor);
+  fx.editor.close();
+}
+
+TEST(EditorOwner, ADragIsOneGestureOfAutomationWithTheHostIdledThroughout) {
+  OwnedEditor fx;
+  ASSERT_EQ(fx.editor.open(nullptr), 1);
+  const CRect& r = fx.box(1)->getViewSize();  // the frequency box
+  const CPoint start((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ScriptedPointer pointer({{kLButton, CPoint(start.h + 40, start.v)}, {0, CPoint(start.h + 40, start.v)}});
+  fx.editor.getFrame()->mouseDown(start, kLButton, &pointer);
+  const std::vector<std::string> expected = {"begin 2", "automate 2", "end 2"};
+  EXPECT_EQ(fx.owner.calls, expected);
+  EXPECT_FLOAT_EQ(fx.owner.values[2], 0.6f);
+  EXPECT_GT(fx.owner.idles, 0);
+  fx.editor.close();
+}
+
+}  // namespace

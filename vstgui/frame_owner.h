@@ -1,0 +1,16 @@
+// What a frame asks of whoever put it up. The toolkit knows its owner by this
+// alone, so it serves a plug-in of any format, or a test, alike.
+#pragma once
+
+class FrameOwner {
+ public:
+  // A control's edit gesture starts or ends (a drag, a reset to default).
+  virtual void beginEdit(long tag) = 0;
+  virtual void endEdit(long tag) = 0;
+  // Runs while a control holds the mouse in its own loop, so that the window
+  // and the host keep going.
+  virtual void doIdleStuff() = 0;
+
+ protected:
+  ~FrameOwner() = default;
+};
