@@ -16,11 +16,11 @@ import sys
 
 # Options the page already describes for work that lands on another branch.
 # Once the tool offers one, this check fails until it is taken off the list.
-PENDING = {
+PENDING = set([
     ("render", "--out-dir"),
     ("render", "--jobs"),
     ("render", "--format"),
-}
+])
 # Shown by every command; the page says so once.
 GLOBAL = {"-h", "--help"}
 
