@@ -61,7 +61,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/veltris-packages.XXXXXX")
 export DEBIAN_FRONTEND=noninteractive
 # Other jobs on the machine may hold the package lock for a while.
 apt_quietly() { apt-get -y -qq -o DPkg::Lock::Timeout=600 "$@" >>"$work/apt.log" 2>&1; }
-installed() { dpkg-query -W -f='${db:Status-Status}\n' "$@" 2>/dev/null | grep -vqx 'not-installed'; }
+# True when any of the packages is on the machine, even as configuration
+# only; dpkg-query fails for names it has never seen, which says nothing.
+installed() { { dpkg-query -W -f='${db:Status-Status}\n' "$@" 2>/dev/null || true; } | grep -vqx 'not-installed'; }
 purge_ours() {
   if installed "${packages[@]}"; then
     apt_quietly purge "${packages[@]}" || dpkg --purge "${packages[@]}" >>"$work/apt.log" 2>&1 || true
