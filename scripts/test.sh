@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a plain build with the real-host tests and the
 # 32- and 64-bit Windows DLLs under wine, then the suite under AddressSanitizer with
-# UndefinedBehaviorSanitizer, and under ThreadSanitizer; then `veltris validate`
-# on Veltris and on the peer plug-ins, and `veltris.exe validate` on both DLLs
-# under wine (scripts/validate-matrix.sh); and the libFuzzer targets (scripts/fuzz.sh). Every stage runs even when an earlier
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer; the Debian packages
+# built, linted, installed into /usr and purged (scripts/package-test.sh);
+# then `veltris validate` on Veltris and on the peer plug-ins, and
+# `veltris.exe validate` on both DLLs under wine (scripts/validate-matrix.sh);
+# and the libFuzzer targets (scripts/fuzz.sh). Every stage runs even when an earlier
 # one failed; the summary names those that failed, and the exit status is 1 if
 # any did. Every build fails on a compiler warning.
 #
@@ -26,7 +28,7 @@ fi
 
 # shellcheck disable=SC2086
 veltris_require_packages $veltris_build_packages $veltris_test_packages $veltris_fuzz_packages \
-  $veltris_peer_packages $veltris_windows_packages $veltris_wine_packages
+  $veltris_peer_packages $veltris_windows_packages $veltris_wine_packages $veltris_deb_packages
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -66,6 +68,7 @@ stage "plain suite with the Windows DLLs under wine" plain_suite
 stage "AddressSanitizer + UBSan suite" run_suite build-asan -DCMAKE_BUILD_TYPE=Debug \
   -DVELTRIS_SANITIZE=address,undefined,float-cast-overflow "$werror"
 stage "ThreadSanitizer suite" run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_SANITIZE=thread "$werror"
+stage "Debian packages, installed and purged" ./scripts/package-test.sh build-deb
 stage "veltris validate" ./scripts/validate-matrix.sh build-tests build-asan build-tsan build-win32 build-win64
 stage "fuzzing" ./scripts/fuzz.sh 300 "$werror"
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace veltris_cli {
 
@@ -26,8 +27,17 @@ private:
 // `return fail(...)`.
 int fail(const std::string& message, int code);
 
-// ~/.vst/veltris.so when it exists, otherwise veltris.so next to this executable.
+// The first of pluginSearchPath() that is a file; a ToolError naming them
+// all when none is.
 std::string defaultPluginPath();
+
+// Where the tool looks for its plug-in, in order: beside itself (a build
+// tree), PREFIX/lib/vst of the prefix it is installed in, ~/.vst and
+// /usr/lib/vst (POSIX builds).
+std::vector<std::string> pluginSearchPath();
+
+// Where the default plug-in comes from, for the options' help.
+extern const char* const kDefaultPluginText;
 
 // True when both names lead to one existing file (hard links and symlinks included).
 bool sameFile(const std::string& a, const std::string& b);

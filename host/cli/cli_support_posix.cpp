@@ -8,23 +8,58 @@
 #include "host/cli/cli_support.h"
 
 namespace veltris_cli {
+namespace {
 
-std::string defaultPluginPath() {
-  // The library built with this tool comes first: an installed copy may be older.
+bool isRegularFile(const std::string& path) {
   struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The folder this executable really lives in (links followed), with its
+// trailing slash; empty when the system will not say.
+std::string toolFolder() {
   char self[4096];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length > 0) {
-    const std::string exe(self, static_cast<std::size_t>(length));
-    const std::size_t slash = exe.find_last_of('/');
-    const std::string beside = exe.substr(0, slash + 1) + "veltris.so";
-    if (slash != std::string::npos && ::stat(beside.c_str(), &info) == 0) return beside;
+  if (length <= 0) return "";
+  const std::string exe(self, static_cast<std::size_t>(length));
+  const std::size_t slash = exe.find_last_of('/');
+  return slash == std::string::npos ? "" : exe.substr(0, slash + 1);
+}
+
+}  // namespace
+
+const char* const kDefaultPluginText =
+    "the first veltris.so beside this tool, in PREFIX/lib/vst, ~/.vst or /usr/lib/vst";
+
+std::vector<std::string> pluginSearchPath() {
+  std::vector<std::string> places;
+  const std::string folder = toolFolder();
+  if (!folder.empty()) {
+    // The library built with this tool comes first: an installed copy may be older.
+    places.push_back(folder + "veltris.so");
+    // The prefix the tool is installed in, found from where it is now, so a
+    // moved or unpacked prefix still finds its own plug-in. Spelt without
+    // "..", so that inspect names the file plainly.
+    const std::size_t parent = folder.find_last_of('/', folder.size() - 2);
+    if (parent != std::string::npos && folder.size() > 1)
+      places.push_back(folder.substr(0, parent + 1) + "lib/vst/veltris.so");
   }
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    const std::string installed = std::string(home) + "/.vst/veltris.so";
-    if (::stat(installed.c_str(), &info) == 0) return installed;
+  if (const char* home = std::getenv("HOME"); home && *home == '/')
+    places.push_back(std::string(home) + "/.vst/veltris.so");
+  places.push_back("/usr/lib/vst/veltris.so");
+  return places;
+}
+
+std::string defaultPluginPath() {
+  const std::vector<std::string> places = pluginSearchPath();
+  std::string tried;
+  for (const std::string& place : places) {
+    if (isRegularFile(place)) return place;
+    tried += (tried.empty() ? "" : ", ") + place;
   }
-  return "veltris.so";
+  // Never a bare name: the loader would look for it in the working folder
+  // or along LD_LIBRARY_PATH, and load whatever happened to be there.
+  throw ToolError(kExitInput, "no veltris.so found (looked for " + tried + "); name one with --plugin");
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

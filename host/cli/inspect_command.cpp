@@ -219,7 +219,7 @@ void addInspectCommand(CLI::App& app, Commands& commands) {
   auto options = std::make_shared<InspectOptions>();
   CLI::App* command = app.add_subcommand("inspect", "Print the plug-in's descriptor, parameters and programs");
   command->add_option("plugin", options->plugin,
-                      "Plug-in library (default: the veltris.so beside this tool, else ~/.vst/veltris.so)");
+                      std::string("Plug-in library (default: ") + kDefaultPluginText + ")");
   addPluginOption(*command, options->setup);
   addSettingOptions(*command, options->setup);
   command->add_flag("--json", options->json, "One JSON object instead of text");

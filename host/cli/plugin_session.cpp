@@ -21,7 +21,7 @@ vsthost::FxpProgram readPreset(const std::string& path) {
 
 void addPluginOption(CLI::App& command, PluginSetup& setup) {
   command.add_option("--plugin", setup.pluginPath,
-                     "VST 2 plug-in library (default: the veltris.so beside this tool, else ~/.vst/veltris.so)");
+                     std::string("VST 2 plug-in library (default: ") + kDefaultPluginText + ")");
 }
 
 void addSettingOptions(CLI::App& command, PluginSetup& setup) {

@@ -36,11 +36,21 @@ bool isFile(const std::string& path) {
   return std::filesystem::is_regular_file(std::filesystem::path(path), error);
 }
 
-// The helpers the build puts beside the tool, unless the environment names
-// others; published through the environment for the children.
+// PREFIX/lib/veltris/NAME for a tool installed as PREFIX/bin/veltris.
+std::string inInstalledPrefix(const std::string& name) {
+  std::string path = besideThisProgram("");
+  if (path.size() < 2) return "";
+  path.erase(path.rfind('/', path.size() - 2) + 1);
+  return path + "lib/veltris/" + name;
+}
+
+// The helpers the build puts beside the tool, or an install into its
+// prefix, unless the environment names others; published through the
+// environment for the children.
 std::string locateHelper(const char* variable, const char* fileName) {
   const char* given = std::getenv(variable);
   std::string path = given && *given ? given : besideThisProgram(fileName);
+  if (!(given && *given) && !isFile(path)) path = inInstalledPrefix(fileName);
   if (!isFile(path)) return "";
   setEnvironment(variable, path);
   return path;

@@ -6,6 +6,8 @@
 
 namespace veltris_cli {
 
+const char* const kDefaultPluginText = "the veltris.dll beside this tool";
+
 std::string defaultPluginPath() {
   char self[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
