@@ -1,6 +1,5 @@
 #include "host/cli/render_batch.h"
 
-#include <pthread.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,13 +9,13 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <mutex>
 #include <thread>
 
 #include "host/cli/cli_support.h"
+#include "host/cli/interruption.h"
 #include "host/cli/progress.h"
 #include "host/cli/render_file.h"
 #include "host/lib/atomic_file.h"
@@ -155,28 +154,6 @@ struct Outcome {
   std::string line;  // the summary or the error, without the "veltris: " prefix
 };
 
-// The signals that end a batch, unless the process was started to ignore them.
-sigset_t interruptSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : {SIGINT, SIGTERM}) {
-    struct sigaction current {};
-    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&set, signal);
-  }
-  return set;
-}
-
-// Ends the process as the signal would have, without the half-written files.
-[[noreturn]] void dieOf(int number, const sigset_t& blocked, bool barShown) {
-  vsthost::abandonTemporaryFiles();
-  if (barShown) std::fputs("\r\033[K", stderr);
-  std::fputs("veltris: interrupted; the unfinished outputs were removed\n", stderr);
-  std::signal(number, SIG_DFL);
-  ::pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
-  std::raise(number);
-  std::_Exit(128 + number);
-}
-
 }  // namespace
 
 int renderBatch(const RenderOptions& options) {
@@ -198,26 +175,22 @@ int renderBatch(const RenderOptions& options) {
   unsigned workers = options.jobs > 0 ? static_cast<unsigned>(options.jobs) : std::thread::hardware_concurrency();
   workers = std::clamp(workers, 1u, static_cast<unsigned>(jobs.size()));
 
-  // The workers start with the signals blocked, so only this thread takes
-  // them, at a moment of its choosing, with no handler running anywhere.
-  const sigset_t signals = interruptSignals();
-  sigset_t previous;
-  ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
+  // Before the workers start, so that the signals come to this thread alone.
+  InterruptWatch watch;
 
   const auto begun = std::chrono::steady_clock::now();
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> framesDone{0};
-  std::atomic<bool> stop{false};
   std::mutex mutex;
   std::vector<Outcome> finished;
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers; ++w) {
     threads.emplace_back([&] {
-      for (std::size_t i = next.fetch_add(1); i < jobs.size() && !stop.load(); i = next.fetch_add(1)) {
+      for (std::size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {
         Outcome outcome;
         try {
           SharedProgress progress(framesDone, jobs[i].frames);
-          const RenderReport report = renderFile(jobs[i].input, jobs[i].output, options.setup, progress, &stop);
+          const RenderReport report = renderFile(jobs[i].input, jobs[i].output, options.setup, progress);
           outcome.line = jobs[i].input + " -> " + jobs[i].output + ": " + describeRender(report);
         } catch (const ToolError& error) {
           outcome = {error.code(), error.what()};
@@ -239,12 +212,7 @@ int renderBatch(const RenderOptions& options) {
   std::size_t reported = 0;
   std::size_t failed = 0;
   while (reported < jobs.size()) {
-    const timespec wait{0, std::chrono::duration_cast<std::chrono::nanoseconds>(kPollInterval).count()};
-    const int caught = ::sigtimedwait(&signals, nullptr, &wait);
-    if (caught > 0) {
-      stop.store(true);
-      dieOf(caught, signals, bar.shown());
-    }
+    watch.poll(kPollInterval);
     std::vector<Outcome> news;
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -261,7 +229,6 @@ int renderBatch(const RenderOptions& options) {
     bar.update(framesDone.load(std::memory_order_relaxed));
   }
   for (std::thread& thread : threads) thread.join();
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   bar.finish();
   if (!options.quiet) {
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();

@@ -3,12 +3,17 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "host/cli/cli_support.h"
 #include "host/cli/commands.h"
+#include "host/cli/interruption.h"
 #include "host/cli/progress.h"
 #include "host/cli/render_batch.h"
 #include "host/cli/render_file.h"
@@ -19,6 +24,7 @@ namespace {
 
 // Shorter inputs finish before a bar would be worth looking at.
 constexpr double kProgressAfterSeconds = 3.0;
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 class BarProgress : public RenderProgress {
 public:
@@ -57,8 +63,23 @@ int renderOne(const RenderOptions& options, const std::string& input, const std:
   if (::access(outputDir.c_str(), W_OK) != 0)
     throw ToolError(kExitInput, "cannot write " + output + ": " + outputDir + " is missing or not writable");
 
+  // The render runs beside this thread, which waits for Ctrl-C meanwhile.
+  InterruptWatch watch;
   BarProgress progress(options.quiet);
-  const RenderReport report = renderFile(input, output, options.setup, progress);
+  RenderReport report;
+  std::exception_ptr failure;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    try {
+      report = renderFile(input, output, options.setup, progress);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    done.store(true);
+  });
+  while (!done.load()) watch.poll(kPollInterval);
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
   if (!options.quiet) std::cerr << "veltris: " << describeRender(report) << '\n';
   return kExitOk;
 }

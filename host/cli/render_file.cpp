@@ -41,8 +41,8 @@ struct Pins {
 
 class Renderer {
 public:
-  Renderer(vsthost::Plugin& plugin, std::size_t block, const std::atomic<bool>* stop)
-      : plugin_(plugin), block_(block), stop_(stop), in_(plugin.effect()->numInputs, block),
+  Renderer(vsthost::Plugin& plugin, std::size_t block)
+      : plugin_(plugin), block_(block), in_(plugin.effect()->numInputs, block),
         out_(plugin.effect()->numOutputs, block) {}
 
   // Feeds `frames` of `source` (silence past its end or when null) and hands
@@ -51,8 +51,6 @@ public:
   void run(const vsthost::StereoAudio* source, std::size_t frames, Sink&& sink, RenderProgress* progress) {
     const vst2::AEffect& e = *plugin_.effect();
     for (std::size_t start = 0; start < frames; start += block_) {
-      if (stop_ != nullptr && stop_->load(std::memory_order_relaxed))
-        throw ToolError(kExitInput, "interrupted");
       const std::size_t count = std::min(frames - start, block_);
       for (auto& channel : in_.data) std::fill(channel.begin(), channel.end(), 0.f);
       if (source) {
@@ -72,7 +70,6 @@ public:
 private:
   vsthost::Plugin& plugin_;
   std::size_t block_;
-  const std::atomic<bool>* stop_;
   Pins in_;
   Pins out_;
 };
@@ -86,7 +83,7 @@ std::string seconds(double value) {
 }  // namespace
 
 RenderReport renderFile(const std::string& inputPath, const std::string& outputPath, const PluginSetup& setup,
-                        RenderProgress& progress, const std::atomic<bool>* stop) {
+                        RenderProgress& progress) {
   std::string error;
   vsthost::StereoAudio input;
   if (!vsthost::readAudio(inputPath, input, error)) throw ToolError(kExitInput, error);
@@ -114,7 +111,7 @@ RenderReport renderFile(const std::string& inputPath, const std::string& outputP
   report.sampleRate = input.sampleRate;
   report.seconds = static_cast<double>(input.frames()) / input.sampleRate;
   progress.started(input.frames() + latency, report.seconds);
-  Renderer renderer(*plugin, static_cast<std::size_t>(setup.block), stop);
+  Renderer renderer(*plugin, static_cast<std::size_t>(setup.block));
   vsthost::StereoAudio output;
   output.sampleRate = input.sampleRate;
   output.sourceFormat = input.sourceFormat;

@@ -3,7 +3,6 @@
 // that both give the same bytes.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -33,10 +32,9 @@ struct RenderReport {
 };
 
 // Reads `input`, renders it with `setup` at the file's rate and writes
-// `output` whole or not at all. Failures are thrown as ToolError. When `stop`
-// becomes true the render ends between two blocks with an error.
+// `output` whole or not at all. Failures are thrown as ToolError.
 RenderReport renderFile(const std::string& input, const std::string& output, const PluginSetup& setup,
-                        RenderProgress& progress, const std::atomic<bool>* stop = nullptr);
+                        RenderProgress& progress);
 
 // "rendered 30.0 s (1323000 frames at 44100 Hz) in 0.22 s, 137x real time; peak in …, peak out …"
 std::string describeRender(const RenderReport& report);

@@ -183,9 +183,33 @@ pid_t startTool(const std::vector<std::string>& args, const std::string& errPath
   return spawned == 0 ? child : -1;
 }
 
+// Runs the tool and sends it `signal` while a temporary file is in `dir`
+// (after a finished output when `afterOne`); the wait status, or -1 when no
+// write was caught before the tool ended.
+int interruptWhileWriting(const std::vector<std::string>& args, const TempDir& dir, int signal, bool afterOne,
+                          std::string& err) {
+  const std::string errPath = dir.path() + ".stderr";
+  const pid_t child = startTool(args, errPath);
+  if (child <= 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool writing = false;
+  while (!writing && std::chrono::steady_clock::now() < deadline && ::waitpid(child, nullptr, WNOHANG) == 0) {
+    const auto names = dir.entries();
+    const bool done = std::any_of(names.begin(), names.end(), [](const std::string& n) { return n[0] != '.'; });
+    writing = (done || !afterOne) &&
+              std::any_of(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
+  }
+  ::kill(child, signal);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  err = hosttest::readBytes(errPath);
+  ::unlink(errPath.c_str());
+  return writing ? status : -1;
+}
+
 TEST(VeltrisRenderBatch, AnInterruptedBatchLeavesOnlyWholeFiles) {
   TempDir dir;
-  // Long enough that the batch is still at work when its first file is done.
+  // Long enough that writing an output takes a while.
   ASSERT_EQ(runTool({"generate", dir.file("source.wav"), "--kind", "noise", "--seconds", "60", "--rate", "48000"}).exitCode, 0);
   std::vector<std::string> inputs;
   for (int i = 0; i < 10; ++i) {
@@ -201,23 +225,10 @@ TEST(VeltrisRenderBatch, AnInterruptedBatchLeavesOnlyWholeFiles) {
     std::vector<std::string> args{"render"};
     args.insert(args.end(), inputs.begin(), inputs.end());
     args.insert(args.end(), {"--out-dir", out.path(), "--jobs", "2", "--plugin", VELTRIS_PLUGIN_PATH});
-    const std::string errPath = dir.file("stderr");
-    const pid_t child = startTool(args, errPath);
-    ASSERT_GT(child, 0);
-    // Interrupted while an output is being written, once one is in place.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool writing = false;
-    while (!writing && std::chrono::steady_clock::now() < deadline) {
-      const auto names = out.entries();
-      const bool done = std::any_of(names.begin(), names.end(), [](const std::string& n) { return n[0] != '.'; });
-      writing = done && std::any_of(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
-    }
-    ::kill(child, signal);
-    EXPECT_TRUE(writing) << "no output was seen being written";
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const std::string err = hosttest::readBytes(errPath);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the batch ended before the signal\n" << err;
+    std::string err;
+    const int status = interruptWhileWriting(args, out, signal, true, err);
+    ASSERT_NE(status, -1) << "no output was seen being written\n" << err;
+    ASSERT_TRUE(WIFSIGNALED(status)) << err;
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_NE(err.find("veltris: interrupted"), std::string::npos) << err;
     const auto names = out.entries();
@@ -230,6 +241,20 @@ TEST(VeltrisRenderBatch, AnInterruptedBatchLeavesOnlyWholeFiles) {
       EXPECT_EQ(rendered.frames(), source.frames()) << name;
     }
   }
+}
+
+TEST(VeltrisRenderBatch, AnInterruptedSingleRenderLeavesTheOutputAsItWas) {
+  TempDir dir;
+  ASSERT_EQ(runTool({"generate", dir.file("in.wav"), "--kind", "noise", "--seconds", "60", "--rate", "48000"}).exitCode, 0);
+  TempDir out;
+  hosttest::writeBytes(out.file("out.wav"), "the user's previous output");
+  std::string err;
+  const int status = interruptWhileWriting(
+      {"render", dir.file("in.wav"), out.file("out.wav"), "--plugin", VELTRIS_PLUGIN_PATH}, out, SIGINT, false, err);
+  ASSERT_NE(status, -1) << "the output was not seen being written\n" << err;
+  ASSERT_TRUE(WIFSIGNALED(status)) << err;
+  EXPECT_EQ(out.entries(), std::vector<std::string>{"out.wav"});
+  EXPECT_EQ(hosttest::readBytes(out.file("out.wav")), "the user's previous output");
 }
 
 }  // namespace
