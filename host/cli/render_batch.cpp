@@ -9,9 +9,11 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "host/cli/cli_support.h"
@@ -184,28 +186,36 @@ int renderBatch(const RenderOptions& options) {
   std::mutex mutex;
   std::vector<Outcome> finished;
   std::vector<std::thread> threads;
-  for (unsigned w = 0; w < workers; ++w) {
-    threads.emplace_back([&] {
-      for (std::size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {
-        Outcome outcome;
-        try {
-          SharedProgress progress(framesDone, jobs[i].frames);
-          const RenderReport report = renderFile(jobs[i].input, jobs[i].output, options.setup, progress);
-          outcome.line = jobs[i].input + " -> " + jobs[i].output + ": " + describeRender(report);
-        } catch (const ToolError& error) {
-          outcome = {error.code(), error.what()};
-        } catch (const std::bad_alloc&) {
-          outcome = {kExitInput, jobs[i].input + ": out of memory"};
-        } catch (const std::exception& error) {
-          outcome = {kExitInput, jobs[i].input + ": " + error.what()};
-        } catch (...) {
-          outcome = {kExitPlugin, jobs[i].input + ": the plug-in threw an exception"};
-        }
-        std::lock_guard<std::mutex> lock(mutex);
-        finished.push_back(std::move(outcome));
+  const auto work = [&] {
+    for (std::size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {
+      Outcome outcome;
+      try {
+        SharedProgress progress(framesDone, jobs[i].frames);
+        const RenderReport report = renderFile(jobs[i].input, jobs[i].output, options.setup, progress);
+        outcome.line = jobs[i].input + " -> " + jobs[i].output + ": " + describeRender(report);
+      } catch (const ToolError& error) {
+        outcome = {error.code(), error.what()};
+      } catch (const std::bad_alloc&) {
+        outcome = {kExitInput, jobs[i].input + ": out of memory"};
+      } catch (const std::exception& error) {
+        outcome = {kExitInput, jobs[i].input + ": " + error.what()};
+      } catch (...) {
+        outcome = {kExitPlugin, jobs[i].input + ": the plug-in threw an exception"};
       }
-    });
+      std::lock_guard<std::mutex> lock(mutex);
+      finished.push_back(std::move(outcome));
+    }
+  };
+  for (unsigned w = 0; w < workers; ++w) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for still do the whole batch.
+      if (threads.empty()) throw ToolError(kExitInput, "cannot start a thread for the batch");
+      break;
+    }
   }
+  workers = static_cast<unsigned>(threads.size());
 
   ProgressBar bar(!options.quiet && totalSeconds > kProgressAfterSeconds, totalFrames);
   int worst = kExitOk;
