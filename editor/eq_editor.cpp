@@ -162,14 +162,18 @@ void EqEditor::applyPendingValues() {
   }
 }
 
+void EqEditor::showSelectedBand() {
+  const long b = selectedBand();
+  visibleBand.store(b, std::memory_order_release);
+  setParameter(3 * b, 0.0f);
+  setParameter(3 * b + 2, 0.0f);
+  setParameter(3 * b + 1, 0.0f);
+  applyPendingValues();
+}
+
 void EqEditor::idle() {
   if (getIsOpen()) {
-    const long b = selectedBand();
-    visibleBand.store(b, std::memory_order_release);
-    setParameter(3 * b, 0.0f);
-    setParameter(3 * b + 2, 0.0f);
-    setParameter(3 * b + 1, 0.0f);
-    applyPendingValues();
+    showSelectedBand();
 
     const double reading = effect->getParameter(kMeterIndex);
     if (reading > kFullScaleReading) {
@@ -195,6 +199,9 @@ void EqEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
     // an index the effect has (44, which it ignores).
     index = tag + 3 * b;
   }
+  // A wheel notch on a box may follow a band step before the next idle; it
+  // must start from the new band's value, not the old band's.
+  if (tag == eq::kBandMenuTag) showSelectedBand();
   if (index < 0 || index >= kParameterCount) return;
   effect->setParameterAutomated(static_cast<vst2::int32>(index), control->getValue());
   control->setDirty(true);

@@ -56,6 +56,8 @@ class EqEditor : public AEffGUIEditor, public CControlListener {
   };
 
   long selectedBand() const;
+  // The band boxes take the selected band's values from the effect.
+  void showSelectedBand();
   void applyPendingValues();
   void releaseWindowBitmaps();
 

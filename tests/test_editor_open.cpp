@@ -326,4 +326,21 @@ TEST(EditorOpen, TheWheelStepsTheBandAsAChoiceFromTheListWould) {
   }
 }
 
+TEST(EditorOpen, ANotchRightAfterABandStepMovesTheNewBand) {
+  OpenEditor fx;
+  fx.chooseBandNumber(4);
+  fx.editor->idle();
+  fx.effect.setParameter(12, 0.8f);  // band 5's gain
+  fx.calls.clear();
+  // Both in one batch of window events, before any idle.
+  fx.frame()->mouseWheel(CPoint(17, 15), kWheelNotch, 0);
+  const CRect& r = fx.gain()->getViewSize();
+  fx.frame()->mouseWheel(CPoint(r.left + 5, r.top + 5), kWheelNotch, 0);
+  ASSERT_EQ(fx.calls.size(), 5u);
+  EXPECT_EQ(fx.calls[3].opcode, vst2::audioMasterAutomate);
+  EXPECT_EQ(fx.calls[3].index, 12);
+  EXPECT_NEAR(fx.calls[3].value, 0.81f, 1e-6f);
+  EXPECT_NEAR(fx.effect.getParameter(9), 0.5f, 1e-6f) << "band 4 is left as it was";
+}
+
 }  // namespace
