@@ -105,6 +105,41 @@ TEST(VeltrisRenderBatch, EachOutputIsItsSingleRenderAndAFailureStopsNothing) {
   }
 }
 
+TEST(VeltrisRenderBatch, TheExitCodeIsTheWorstOfItsFiles) {
+  TempDir dir;
+  hosttest::writeSoundFile(dir.file("good.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 8000, tone(800, 2, 8000));
+  auto infinite = tone(800, 2, 8000);
+  infinite[100] = INFINITY;  // comes out of the equaliser as no number
+  hosttest::writeSoundFile(dir.file("infinite.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 8000, infinite);
+  TempDir out;
+  const auto run = runTool(withPlugin({"render", dir.file("infinite.wav"), dir.file("absent.wav"), dir.file("good.wav"),
+                                       "--out-dir", out.path(), "--quiet"}));
+  EXPECT_EQ(run.exitCode, 3) << run.err;  // the plug-in's fault outranks the missing file
+  EXPECT_EQ(linesOf(run.err).size(), 2u) << run.err;
+  EXPECT_NE(run.err.find("non-finite samples; " + out.file("infinite.wav") + " was not written"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(out.entries(), std::vector<std::string>{"good.wav"});
+}
+
+TEST(VeltrisRenderBatch, OneBarForTheBatchOnlyOnATerminal) {
+  TempDir dir;
+  // Long enough that the bar is drawn before the first file is done.
+  for (const char* name : {"a.wav", "b.wav"})
+    hosttest::writeSoundFile(dir.file(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, tone(8000 * 120, 2, 8000));
+  TempDir out;
+  const auto args = withPlugin({"render", dir.file("a.wav"), dir.file("b.wav"), "--out-dir", out.path(), "--jobs", "1"});
+  const auto terminal = hosttest::runToolOnTerminal(args);
+  ASSERT_EQ(terminal.exitCode, 0) << terminal.err;
+  EXPECT_NE(terminal.err.find("\r["), std::string::npos) << terminal.err;
+  // A line replaces the bar, which comes back under it.
+  EXPECT_NE(terminal.err.find("\r\033[Kveltris: "), std::string::npos) << terminal.err;
+  EXPECT_NE(terminal.err.find("veltris: " + dir.file("b.wav") + " -> "), std::string::npos) << terminal.err;
+  EXPECT_NE(terminal.err.find("veltris: rendered 2 of 2 files"), std::string::npos) << terminal.err;
+  const auto piped = runTool(args);
+  EXPECT_EQ(piped.err.find('['), std::string::npos) << piped.err;
+  EXPECT_EQ(linesOf(piped.err).size(), 3u) << piped.err;
+}
+
 TEST(VeltrisRenderBatch, QuietShowsOnlyTheErrors) {
   TempDir dir;
   hosttest::writeSoundFile(dir.file("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, tone(800, 2, 8000));
