@@ -135,8 +135,8 @@ LRESULT Win32Window::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       // Finer wheels send parts of WHEEL_DELTA; the frame adds them up.
       const long delta = GET_WHEEL_DELTA_WPARAM(wParam) * kWheelNotch / WHEEL_DELTA;
-      if (handler != nullptr) handler->windowWheelTurned(CPoint(point.x, point.y), delta,
-                                                         toolkitButtonsFromMessage(GET_KEYSTATE_WPARAM(wParam)));
+      const long buttons = toolkitButtonsFromMessage(GET_KEYSTATE_WPARAM(wParam));
+      if (handler != nullptr) handler->windowWheelTurned(CPoint(point.x, point.y), delta, buttons);
       return 0;
     }
     case WM_TIMER:
