@@ -167,6 +167,13 @@ int renderBatch(const RenderOptions& options) {
   if (::access(options.outDir.c_str(), W_OK) != 0)
     throw ToolError(kExitInput, "cannot write to " + options.outDir + ": " + std::strerror(errno));
   std::vector<Job> jobs = planJobs(options);
+  // A plug-in that does not load, a preset that does not fit or a name it
+  // does not have is one error for the batch, not one for every file.
+  preparePlugin(options.setup, [] {
+    vsthost::HostConfig config;
+    config.recordCalls = false;
+    return config;
+  }());
 
   std::size_t totalFrames = 0;
   double totalSeconds = 0;

@@ -182,6 +182,8 @@ TEST(VeltrisRenderBatch, RefusesWhatWouldClobberAnInputOrAnotherOutput) {
       {"--format without --out-dir", {a, dir.file("x.wav"), "--format", "wav"}, 1, "--out-dir"},
       {"--jobs without --out-dir", {a, dir.file("x.wav"), "--jobs", "2"}, 1, "--out-dir"},
       {"several inputs without --out-dir", {a, dir.file("in/b.wav"), dir.file("x.wav")}, 1, "--out-dir"},
+      {"a preset that is not there", {a, "--out-dir", out, "--preset", dir.file("absent.fxp")}, 2, "absent.fxp"},
+      {"a parameter the plug-in has not", {a, "--out-dir", out, "--set", "Gian4=+6dB"}, 1, "did you mean"},
       {"no such directory", {a, "--out-dir", dir.file("absent")}, 2, "No such file"},
       {"a file for a directory", {a, "--out-dir", dir.file("in/a.raw")}, 2, "not a directory"},
   };
