@@ -107,6 +107,25 @@ float CParamDisplayControl::dragRange(long buttons) const {
   return (buttons & kShift) != 0 ? kDragRange * fineFactor : kDragRange;
 }
 
+bool CParamDisplayControl::onWheel(CDrawContext* context, const CPoint& /*where*/, long notches, long buttons) {
+  if (!mouseEnabled) return false;
+  const float range = vmax - vmin;
+  float step = range / kWheelNotchesPerRange;
+  if ((buttons & kShift) != 0) step /= fineFactor;
+  const float direction = notches > 0 ? 1.0f : -1.0f;
+  for (long left = notches > 0 ? notches : -notches; left > 0; --left) {
+    const float before = value;
+    value += direction * step;
+    bounceValue();
+    // At either end a notch further has nothing to tell the host.
+    if (value == before) break;
+    beginEdit();
+    if (listener != nullptr) listener->valueChanged(context, this);
+    endEdit();
+  }
+  return true;
+}
+
 void CParamDisplayControl::mouse(CDrawContext* context, CPoint& where, long buttons) {
   if (!mouseEnabled) return;
   if (buttons == -1) buttons = context->getMouseButtons();

@@ -17,6 +17,9 @@ class CParamDisplayControl : public CControl {
 
   void draw(CDrawContext* context) override;
   void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+  // Each notch moves the value by 1/100 of the range (with Shift, by that
+  // over the fine factor) as an edit of its own.
+  bool onWheel(CDrawContext* context, const CPoint& where, long notches, long buttons) override;
   bool isTypeOf(const char* name) const override;
 
   virtual void setFont(long font);
@@ -40,6 +43,7 @@ class CParamDisplayControl : public CControl {
 
  private:
   static constexpr float kDragRange = 400.0f;  // pixels for the whole range
+  static constexpr float kWheelNotchesPerRange = 100.0f;
   float dragRange(long buttons) const;
 
   StringConvert stringConvert = nullptr;

@@ -168,14 +168,18 @@ void EqEditor::applyPendingValues() {
   }
 }
 
+void EqEditor::showSelectedBand() {
+  const long b = selectedBand();
+  visibleBand.store(b, std::memory_order_release);
+  setParameter(shownIndex(b, eq::kGainTag), 0.0f);
+  setParameter(shownIndex(b, eq::kFreqTag), 0.0f);
+  setParameter(shownIndex(b, eq::kWidthTag), 0.0f);
+  applyPendingValues();
+}
+
 void EqEditor::idle() {
   if (getIsOpen()) {
-    const long b = selectedBand();
-    visibleBand.store(b, std::memory_order_release);
-    setParameter(shownIndex(b, eq::kGainTag), 0.0f);
-    setParameter(shownIndex(b, eq::kFreqTag), 0.0f);
-    setParameter(shownIndex(b, eq::kWidthTag), 0.0f);
-    applyPendingValues();
+    showSelectedBand();
 
     const double reading = owner().getParameter(eq::kMeterIndex);
     if (reading > kFullScaleReading) {
@@ -201,6 +205,9 @@ void EqEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
     // an index the effect has (44, which it ignores).
     index = shownIndex(b, tag);
   }
+  // A wheel notch on a box may follow a band step before the next idle; it
+  // must start from the new band's value, not the old band's.
+  if (tag == eq::kBandMenuTag) showSelectedBand();
   if (index < 0 || index >= eq::kNumParams) return;
   owner().setParameterAutomated(index, control->getValue());
   control->setDirty(true);

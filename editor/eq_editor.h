@@ -57,6 +57,8 @@ class EqEditor : public AEffGUIEditor, public CControlListener {
   // caller to release, when something cannot be made.
   bool buildWindow(void* parentWindow);
   long selectedBand() const;
+  // The band boxes take the selected band's values from the effect.
+  void showSelectedBand();
   void applyPendingValues();
   void releaseWindowBitmaps();
 

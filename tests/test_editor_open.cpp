@@ -260,4 +260,87 @@ TEST(EditorOpen, ClosedEditorIgnoresEverything) {
   EXPECT_EQ(editor->getFrame(), nullptr);
 }
 
+TEST(EditorOpen, EachWheelNotchOnABoxIsOneBracketedEdit) {
+  OpenEditor fx;
+  fx.chooseBandNumber(4);
+  fx.editor->idle();
+  fx.calls.clear();
+  const CRect& r = fx.gain()->getViewSize();
+  const CPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  fx.frame()->mouseWheel(centre, 2 * kWheelNotch, 0);
+  ASSERT_EQ(fx.calls.size(), 6u);
+  const float expected[] = {0.51f, 0.52f};
+  for (int notch = 0; notch < 2; ++notch) {
+    const HostCall* call = &fx.calls[static_cast<std::size_t>(3 * notch)];
+    EXPECT_EQ(call[0].opcode, vst2::audioMasterBeginEdit);
+    EXPECT_EQ(call[0].index, 9);
+    EXPECT_EQ(call[1].opcode, vst2::audioMasterAutomate);
+    EXPECT_EQ(call[1].index, 9);
+    EXPECT_NEAR(call[1].value, expected[notch], 1e-6f);
+    EXPECT_EQ(call[2].opcode, vst2::audioMasterEndEdit);
+    EXPECT_EQ(call[2].index, 9);
+  }
+  fx.calls.clear();
+  const CRect& o = fx.outGain()->getViewSize();
+  fx.frame()->mouseWheel(CPoint(o.left + 5, o.top + 5), -kWheelNotch, kShift);
+  ASSERT_EQ(fx.calls.size(), 3u);
+  EXPECT_EQ(fx.calls[1].index, 32);
+  EXPECT_NEAR(fx.calls[1].value, 0.5f - 0.0002f, 1e-6f);
+}
+
+TEST(EditorOpen, TheWheelStepsTheBandAsAChoiceFromTheListWould) {
+  struct Case {
+    int from;
+    long notches;
+    int to;  // the band shown afterwards; the same as `from` when the wheel stops
+  };
+  const Case cases[] = {{1, 1, 2}, {2, -1, 1}, {9, 1, 10}, {4, -2, 2}, {1, -1, 1}, {10, 1, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("band " + std::to_string(c.from) + " by " + std::to_string(c.notches));
+    // What the host hears when the same steps are chosen from the list.
+    std::vector<HostCall> listed;
+    {
+      OpenEditor fx;
+      fx.chooseBandNumber(c.from);
+      fx.calls.clear();
+      for (int band = c.from; band != c.to;) {
+        band += c.to > c.from ? 1 : -1;
+        fx.chooseBandNumber(band);
+      }
+      listed = fx.calls;
+    }
+    OpenEditor fx;
+    fx.chooseBandNumber(c.from);
+    fx.effect.setParameter(3 * (c.to - 1), 0.8f);
+    fx.calls.clear();
+    fx.frame()->mouseWheel(CPoint(17, 15), c.notches * kWheelNotch, 0);
+    ASSERT_EQ(fx.calls.size(), listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      EXPECT_EQ(fx.calls[i].opcode, listed[i].opcode) << i;
+      EXPECT_EQ(fx.calls[i].index, listed[i].index) << i;
+      EXPECT_EQ(fx.calls[i].value, listed[i].value) << i;
+    }
+    EXPECT_EQ(fx.menu()->getCurrent(0, true), c.to - 1);
+    fx.editor->idle();
+    EXPECT_EQ(fx.gain()->getValue(), 0.8f) << "the gain box shows the band now selected";
+  }
+}
+
+TEST(EditorOpen, ANotchRightAfterABandStepMovesTheNewBand) {
+  OpenEditor fx;
+  fx.chooseBandNumber(4);
+  fx.editor->idle();
+  fx.effect.setParameter(12, 0.8f);  // band 5's gain
+  fx.calls.clear();
+  // Both in one batch of window events, before any idle.
+  fx.frame()->mouseWheel(CPoint(17, 15), kWheelNotch, 0);
+  const CRect& r = fx.gain()->getViewSize();
+  fx.frame()->mouseWheel(CPoint(r.left + 5, r.top + 5), kWheelNotch, 0);
+  ASSERT_EQ(fx.calls.size(), 5u);
+  EXPECT_EQ(fx.calls[3].opcode, vst2::audioMasterAutomate);
+  EXPECT_EQ(fx.calls[3].index, 12);
+  EXPECT_NEAR(fx.calls[3].value, 0.81f, 1e-6f);
+  EXPECT_NEAR(fx.effect.getParameter(9), 0.5f, 1e-6f) << "band 4 is left as it was";
+}
+
 }  // namespace

@@ -202,4 +202,49 @@ TEST(NumberBoxDrawing, TextStaysInsideTheBox) {
   EXPECT_EQ(countPixels(fx.frame, CRect(64, 0, 80, 40), isOpaque), 0);
 }
 
+// Wheel turns at the box's centre, in 1/kWheelNotch of a notch.
+TEST(NumberBoxWheel, NotchesStepTheValueAndStopAtTheEnds) {
+  struct Case {
+    const char* what;
+    float start;
+    long buttons;
+    std::vector<long> deltas;
+    float expected;
+    std::size_t changes;  // what the listener hears
+  };
+  const long notch = kWheelNotch;
+  const std::vector<Case> cases = {
+      {"a notch up is a hundredth of the range", 0.5f, 0, {notch}, 0.51f, 1},
+      {"a notch down", 0.5f, 0, {-notch}, 0.49f, 1},
+      {"Shift makes it fifty times finer", 0.5f, kShift, {notch}, 0.5f + 0.0002f, 1},
+      {"Shift down", 0.5f, kShift, {-notch}, 0.5f - 0.0002f, 1},
+      {"three notches at once are three steps", 0.2f, 0, {3 * notch}, 0.23f, 3},
+      {"at the top nothing moves", 1.0f, 0, {notch}, 1.0f, 0},
+      {"at the bottom nothing moves", 0.0f, 0, {-notch}, 0.0f, 0},
+      {"the last step stops at the top", 0.995f, 0, {2 * notch}, 1.0f, 1},
+      {"the last step stops at the bottom", 0.004f, 0, {-2 * notch}, 0.0f, 1},
+      {"parts of a notch add up", 0.5f, 0, {notch / 2, notch / 2}, 0.51f, 1},
+      {"less than a notch does nothing", 0.5f, 0, {notch / 4, notch / 4, notch / 4}, 0.5f, 0},
+      {"turning back drops the part", 0.5f, 0, {notch / 2, -notch / 2, -notch / 2}, 0.49f, 1},
+      {"a wild delta is bounded", 0.0f, 0, {1000000 * notch}, 1.0f, 100},
+  };
+  for (const Case& c : cases) {
+    BoxFixture fx(c.start);
+    for (long delta : c.deltas) fx.frame.mouseWheel(CPoint(37, 19), delta, c.buttons);
+    EXPECT_NEAR(fx.box->getValue(), c.expected, 1e-6f) << c.what;
+    EXPECT_EQ(fx.listener.values.size(), c.changes) << c.what;
+  }
+}
+
+TEST(NumberBoxWheel, OnlyTheBoxUnderThePointerAndNotWhenDisabled) {
+  BoxFixture outside(0.5f);
+  outside.frame.mouseWheel(CPoint(5, 5), kWheelNotch, 0);
+  EXPECT_EQ(outside.box->getValue(), 0.5f);
+  BoxFixture disabled(0.5f);
+  disabled.box->setMouseEnabled(false);
+  disabled.frame.mouseWheel(CPoint(37, 19), kWheelNotch, 0);
+  EXPECT_EQ(disabled.box->getValue(), 0.5f);
+  EXPECT_TRUE(disabled.listener.values.empty());
+}
+
 }  // namespace

@@ -1,9 +1,14 @@
 #include "vstgui/cframe.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "vstgui/cbitmap.h"
 #include "vstgui/cdrawcontext.h"
+
+namespace {
+constexpr long kMaxWheelNotches = 100;
+}  // namespace
 
 CFrame::CFrame(const CRect& frameSize, void* systemWindow, FrameOwner* frameOwner)
     : CView(frameSize), owner(frameOwner) {
@@ -122,6 +127,34 @@ void CFrame::mouseDown(const CPoint& where, long buttons, PointerSource* pointer
       ++modalDepth;
       view->mouse(&context, at, buttons);
       --modalDepth;
+    }
+    endImageDrawing(drawing);
+    break;
+  }
+  redraw();
+}
+
+void CFrame::windowWheelTurned(const CPoint& where, long delta, long buttons) { mouseWheel(where, delta, buttons); }
+
+void CFrame::mouseWheel(const CPoint& where, long delta, long buttons) {
+  // A drag holds the value; a wheel turned meanwhile is not a second edit.
+  if (modalDepth > 0) return;
+  // Parts of a notch add up while the wheel keeps its direction; turning it
+  // back starts afresh, so a wobble does not step.
+  if ((delta > 0 && wheelRemainder < 0) || (delta < 0 && wheelRemainder > 0)) wheelRemainder = 0;
+  // Bounded so that a wild delta can neither overflow the sum nor hold the
+  // thread in a long run of edits.
+  wheelRemainder += std::clamp(delta, -kMaxWheelNotches * kWheelNotch, kMaxWheelNotches * kWheelNotch);
+  const long notches = wheelRemainder / kWheelNotch;
+  if (notches == 0) return;
+  wheelRemainder -= notches * kWheelNotch;
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    CView* view = *it;
+    if (!view->getMouseEnabled() || !view->getViewSize().pointInside(where)) continue;
+    NativeDrawContext drawing = beginImageDrawing(image);
+    {
+      CDrawContext context(drawing, window ? static_cast<PointerSource*>(window.get()) : testPointer);
+      view->onWheel(&context, where, notches, buttons);
     }
     endImageDrawing(drawing);
     break;

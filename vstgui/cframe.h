@@ -44,6 +44,9 @@ class CFrame : public CView, private WindowEventHandler {
   // A press of mouse buttons at `where`, from the window or from a test that
   // supplies the pointer for the control's modal loop.
   void mouseDown(const CPoint& where, long buttons, PointerSource* pointer);
+  // A turn of the wheel at `where`, in 1/kWheelNotch of a notch; the view
+  // under the pointer hears of each whole notch that has built up.
+  void mouseWheel(const CPoint& where, long delta, long buttons);
   int popupList(const PopupRequest& request);
   // Where the pointer state comes from for a frame without window (tests).
   void setPointerSource(PointerSource* source) { testPointer = source; }
@@ -56,6 +59,7 @@ class CFrame : public CView, private WindowEventHandler {
  private:
   void windowExposed() override;
   void windowButtonPressed(const CPoint& where, long buttons) override;
+  void windowWheelTurned(const CPoint& where, long delta, long buttons) override;
   void present();
 
   FrameOwner* owner;
@@ -66,6 +70,7 @@ class CFrame : public CView, private WindowEventHandler {
   PointerSource* testPointer = nullptr;
   int (*testPopupChooser)(const PopupRequest&) = nullptr;
   int modalDepth = 0;
+  long wheelRemainder = 0;  // a part of a notch, kept for the next turn the same way
   bool valid = true;
   bool everythingDirty = true;
 };

@@ -77,12 +77,26 @@ void COptionMenu::mouse(CDrawContext* context, CPoint& /*where*/, long buttons) 
   request.keepAlive = [owner] { owner->doIdleStuff(); };
   const int choice = frame->popupList(request);
   if (choice < 0 || choice >= static_cast<int>(entries.size())) return;
+  choose(context, choice);
+}
 
+void COptionMenu::choose(CDrawContext* context, long index) {
   beginEdit();
-  value = static_cast<float>(choice);
+  value = static_cast<float>(index);
   setDirty(true);
   if (listener != nullptr) listener->valueChanged(context, this);
   endEdit();
+}
+
+bool COptionMenu::onWheel(CDrawContext* context, const CPoint& /*where*/, long notches, long /*buttons*/) {
+  if (!mouseEnabled || entries.empty()) return false;
+  const long direction = notches > 0 ? 1 : -1;
+  for (long left = notches > 0 ? notches : -notches; left > 0; --left) {
+    const long next = getCurrent() + direction;
+    if (next < 0 || next >= getNbEntries()) break;
+    choose(context, next);
+  }
+  return true;
 }
 
 bool COptionMenu::isTypeOf(const char* name) const {

@@ -30,9 +30,15 @@ class COptionMenu : public CControl {
 
   void draw(CDrawContext* context) override;
   void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+  // Each notch chooses the next entry (away from the user) or the previous
+  // one, as a choice from the list would; nothing past either end.
+  bool onWheel(CDrawContext* context, const CPoint& where, long notches, long buttons) override;
   bool isTypeOf(const char* name) const override;
 
  private:
+  // What a choice from the list does: one edit that sets the entry and tells the listener.
+  void choose(CDrawContext* context, long index);
+
   std::vector<std::string> entries;
   CBitmap* bgWhenClick;
   long style;

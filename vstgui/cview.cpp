@@ -18,6 +18,10 @@ void CView::draw(CDrawContext* context) {
 
 void CView::mouse(CDrawContext* /*context*/, CPoint& /*where*/, long /*buttons*/) {}
 
+bool CView::onWheel(CDrawContext* /*context*/, const CPoint& /*where*/, long /*notches*/, long /*buttons*/) {
+  return false;
+}
+
 bool CView::isTypeOf(const char* name) const { return std::strcmp(name, "CView") == 0; }
 
 void CView::setBackground(CBitmap* bitmap) {

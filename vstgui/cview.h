@@ -28,6 +28,9 @@ class CView {
 
   virtual void draw(CDrawContext* context);
   virtual void mouse(CDrawContext* context, CPoint& where, long buttons = -1);
+  // `notches` whole notches of the wheel, positive away from the user, with
+  // the button word of the moment. True when the view took them.
+  virtual bool onWheel(CDrawContext* context, const CPoint& where, long notches, long buttons);
   virtual bool isDirty() const { return dirty; }
   virtual void setDirty(bool state = true) { dirty = state; }
   virtual bool isTypeOf(const char* name) const;

@@ -11,11 +11,17 @@
 #include "native_drawing.h"
 #include "vstgui/pointer_source.h"
 
+// A wheel's notch in the units its deltas come in; platforms whose wheels
+// report finer steps give fractions of it.
+constexpr long kWheelNotch = 120;
+
 class WindowEventHandler {
  public:
   virtual ~WindowEventHandler() = default;
   virtual void windowExposed() = 0;
   virtual void windowButtonPressed(const CPoint& where, long buttons) = 0;
+  // A turn of the wheel over the window, in 1/kWheelNotch of a notch.
+  virtual void windowWheelTurned(const CPoint& where, long delta, long buttons) = 0;
 };
 
 struct PopupRequest {

@@ -34,13 +34,16 @@ void addSettingOptions(CLI::App& command, PluginSetup& setup) {
   command.add_option("--preset", setup.presetPath, "A .fxp program to start from");
 }
 
+void addRenderSetupOptions(CLI::App& command, PluginSetup& setup) {
+  addSettingOptions(command, setup);
+  addPluginOption(command, setup);
+  command.add_option("--block", setup.block, "Block size in frames (default 512)")->check(CLI::Range(1, 1 << 20));
+}
+
 void addRenderOptions(CLI::App& command, RenderFiles& options, const char* inputHelp, const char* outputHelp) {
   command.add_option("in", options.input, inputHelp)->required();
   command.add_option("out", options.output, outputHelp)->required();
-  addSettingOptions(command, options.setup);
-  addPluginOption(command, options.setup);
-  command.add_option("--block", options.setup.block, "Block size in frames (default 512)")
-      ->check(CLI::Range(1, 1 << 20));
+  addRenderSetupOptions(command, options.setup);
 }
 
 void addGuiOptions(CLI::App& command, GuiOptions& options) {

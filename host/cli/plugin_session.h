@@ -37,6 +37,8 @@ struct RenderFiles {
   std::string output;
   PluginSetup setup;
 };
+// The plug-in, its settings and the block size, as every render takes them.
+void addRenderSetupOptions(CLI::App& command, PluginSetup& setup);
 void addRenderOptions(CLI::App& command, RenderFiles& options, const char* inputHelp, const char* outputHelp);
 
 // What gui takes in both builds.

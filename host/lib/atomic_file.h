@@ -38,4 +38,10 @@ private:
 // All of `bytes` as the new contents of `path`.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 
+// For a process about to die of a signal while other threads write: removes
+// every temporary file that is not yet in place, and from then on refuses to
+// create new ones or to move one into place. Not for a signal handler: it
+// takes the lock that creation and commit hold for a moment.
+void abandonTemporaryFiles();
+
 }  // namespace vsthost

@@ -14,13 +14,6 @@ import shutil
 import subprocess
 import sys
 
-# Options the page already describes for work that lands on another branch.
-# Once the tool offers one, this check fails until it is taken off the list.
-PENDING = set([
-    ("render", "--out-dir"),
-    ("render", "--jobs"),
-    ("render", "--format"),
-])
 # Shown by every command; the page says so once.
 GLOBAL = {"-h", "--help"}
 
@@ -150,12 +143,8 @@ def main():
         in_help = help_options(text)
         in_page = man_options(sub.get(name, []))
         for option in sorted(set(in_help) - GLOBAL):
-            if (name, option) in PENDING:
-                problem(f"'{name} {option}' is in --help now: take it off PENDING in {sys.argv[0]}")
-            elif option not in in_page:
-                problem(f"'{name} {option}' is in --help but not in the page")
-                continue
             if option not in in_page:
+                problem(f"'{name} {option}' is in --help but not in the page")
                 continue
             names, described = in_help[option]
             body = in_page[option]
@@ -173,8 +162,7 @@ def main():
                     if not re.search(rf"\b{re.escape(choice)}\b", body):
                         problem(f"'{name} {option}': the page does not name the choice '{choice}'")
         for option in sorted(set(in_page) - set(in_help)):
-            if (name, option) not in PENDING:
-                problem(f"the page gives '{name} {option}', which --help does not know")
+            problem(f"the page gives '{name} {option}', which --help does not know")
     every = man_options(sub.get("Every command", []))
     if not GLOBAL <= set(every):
         problem("the page does not say that every command takes -h, --help")

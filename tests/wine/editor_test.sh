@@ -109,6 +109,39 @@ gain_box_as_reference() {
 }
 convert reference.png -crop 54x18+32+6 +repage reference-box.png
 wait_for gain_box_as_reference || fail "the gain box differs from the reference in $differing pixels"
+
+# The wheel (buttons 4 and 5, WM_MOUSEWHEEL): band 4's gain two notches up and
+# one down with Shift, the selector down past band 1, then band 1's gain.
+events_before=$(tr -d '\r' <events.txt | wc -l)
+wheel() {  # wheel X Y BUTTON COUNT [key to hold]
+  xdotool mousemove $((X + $1)) $((Y + $2))
+  sleep 0.2
+  [ -n "${5:-}" ] && xdotool keydown "$5"
+  xdotool click --repeat "$4" --delay 80 "$3"
+  [ -n "${5:-}" ] && xdotool keyup "$5"
+  return 0
+}
+edits_after_wheel() { [ "$(tr -d '\r' <events.txt | tail -n +$((events_before + 1)) | grep -c '^end-edit')" -ge "$1" ]; }
+wheel 59 15 4 2
+wheel 59 15 5 1 shift
+wait_for edits_after_wheel 3 || fail "the notches on the gain box did not all reach the host"
+wheel 17 15 5 5
+wait_for edits_after_wheel 6 || fail "the selector did not step down to band 1"
+sleep 0.5
+wheel 59 15 4 1
+wait_for edits_after_wheel 7 || fail "the notch on band 1's gain did not reach the host"
+sleep 0.3
+notch() { printf 'begin-edit %s\nautomate %s %s\nend-edit %s\n' "$1" "$1" "$2" "$1"; }
+{
+  notch 9 0.760000
+  notch 9 0.770000
+  notch 9 0.769800
+  printf 'begin-edit 44\nend-edit 44\nbegin-edit 44\nend-edit 44\n'  # bands 3 and 2
+  notch 44 0.000000                                                       # band 1
+  notch 0 0.510000
+} >wheel-expected.txt
+tr -d '\r' <events.txt | tail -n +$((events_before + 1)) >wheel-events.txt
+diff -u wheel-expected.txt wheel-events.txt || fail "the host heard other edits than one per notch"
 stop_gui
 # The selector no longer shows band 1.
 convert before.png -crop 22x22+6+4 +repage selector-before.png

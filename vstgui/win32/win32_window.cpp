@@ -123,6 +123,21 @@ LRESULT Win32Window::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       pressed(Press{CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), buttons});
       return 0;
     }
+    case WM_MOUSEWHEEL: {
+      // The position is on the screen; a turn with the pointer elsewhere
+      // (the wheel follows the focus) belongs to the parent.
+      POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      RECT client{};
+      if (ScreenToClient(window, &point) == FALSE || GetClientRect(window, &client) == FALSE ||
+          PtInRect(&client, point) == FALSE) {
+        return DefWindowProcW(window, message, wParam, lParam);
+      }
+      // Finer wheels send parts of WHEEL_DELTA; the frame adds them up.
+      const long delta = GET_WHEEL_DELTA_WPARAM(wParam) * kWheelNotch / WHEEL_DELTA;
+      const long buttons = toolkitButtonsFromMessage(GET_KEYSTATE_WPARAM(wParam));
+      if (handler != nullptr) handler->windowWheelTurned(CPoint(point.x, point.y), delta, buttons);
+      return 0;
+    }
     case WM_TIMER:
       if (wParam == kKeepAliveTimer && popupKeepAlive != nullptr && *popupKeepAlive) (*popupKeepAlive)();
       return 0;

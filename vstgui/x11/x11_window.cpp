@@ -133,24 +133,29 @@ void X11Window::dispatchEvents(WindowEventHandler& handler) {
   while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
     const std::uint8_t type = event->response_type & kEventTypeMask;
     bool pressed = false;
+    long wheel = 0;
     CPoint where;
     long buttons = 0;
     if (type == XCB_EXPOSE) {
       exposed = true;
     } else if (type == XCB_BUTTON_PRESS) {
       const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
-      // Wheel steps arrive as buttons 4 to 7; the toolkit's word has no place for them.
+      where = CPoint(press->event_x, press->event_y);
       if (press->detail >= 1 && press->detail <= 3) {
         static const long kButtonBits[] = {0, 1, 2, 4};
         pressed = true;
-        where = CPoint(press->event_x, press->event_y);
         buttons = toolkitButtons(press->state) | kButtonBits[press->detail];
+      } else if (press->detail == 4 || press->detail == 5) {
+        // One press of button 4 (away from the user) or 5 is one notch; 6 and 7 turn sideways.
+        wheel = press->detail == 4 ? kWheelNotch : -kWheelNotch;
+        buttons = toolkitButtons(press->state);
       }
     } else {
       handleStructural(event);
     }
     std::free(event);
     if (pressed && alive) handler.windowButtonPressed(where, buttons);
+    if (wheel != 0 && alive) handler.windowWheelTurned(where, wheel, buttons);
   }
   if (xcb_connection_has_error(connection) != 0) alive = false;
   if (exposed && alive) handler.windowExposed();

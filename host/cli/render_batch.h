@@ -1,0 +1,28 @@
+// `veltris render IN… --out-dir DIR`: many files, each through its own
+// instance of the plug-in, on several threads.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/cli/plugin_session.h"
+
+namespace veltris_cli {
+
+struct RenderOptions {
+  std::vector<std::string> files;  // IN OUT, or with outDir the inputs
+  std::string outDir;
+  std::string format;  // extension for every output; empty: each input's own
+  int jobs = 0;        // 0: one per processor
+  PluginSetup setup;
+  bool force = false;
+  bool quiet = false;
+};
+
+// Renders every input into outDir and returns the worst exit code of the
+// files. Refuses up front (ToolError) what would clobber an input or let two
+// outputs meet. SIGINT and SIGTERM remove the unfinished outputs and end the
+// process by the signal.
+int renderBatch(const RenderOptions& options);
+
+}  // namespace veltris_cli

@@ -1,0 +1,42 @@
+// One audio file through a fresh instance of the plug-in: the work that
+// `veltris render` does for a single file and for each file of a batch, so
+// that both give the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "host/cli/plugin_session.h"
+
+namespace veltris_cli {
+
+// Hears how far a render has come; called on the rendering thread.
+class RenderProgress {
+public:
+  virtual ~RenderProgress() = default;
+  // Before the first block: frames to go through and the input's length.
+  virtual void started(std::size_t /*frames*/, double /*seconds*/) {}
+  virtual void advanced(std::size_t /*framesDone*/) {}
+  // After the last block, before the output is written.
+  virtual void finished() {}
+};
+
+struct RenderReport {
+  double seconds = 0;  // length of the input
+  double took = 0;     // wall time of the render and the write
+  std::size_t frames = 0;
+  int sampleRate = 0;
+  float peakIn = 0;
+  float peakOut = 0;
+  bool integerOutput = false;  // 16 or 24 bits, where overs are clipped
+};
+
+// Reads `input`, renders it with `setup` at the file's rate and writes
+// `output` whole or not at all. Failures are thrown as ToolError.
+RenderReport renderFile(const std::string& input, const std::string& output, const PluginSetup& setup,
+                        RenderProgress& progress);
+
+// "rendered 30.0 s (1323000 frames at 44100 Hz) in 0.22 s, 137x real time; peak in …, peak out …"
+std::string describeRender(const RenderReport& report);
+
+}  // namespace veltris_cli
