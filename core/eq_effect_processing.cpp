@@ -46,6 +46,7 @@ void EqEffect::refresh() {
   if (!tableInputs.known || rate != tableInputs.sampleRate ||
       std::memcmp(&values, &tableInputs.values, sizeof values) != 0) {
     designTableInUse(values, rate);
+    dsp::retune(coefficients, histories);
   }
   sampleCounter = 0;
   setParameter(eq::kMeterIndex, levelMeter.getDisplayValue());
@@ -63,7 +64,10 @@ void EqEffect::processBlock(float** inputs, float** outputs, vst2::int32 sampleF
   // block runs in stretches that end where the next refresh falls.
   vst2::int32 done = 0;
   while (done < sampleFrames) {
-    if (pendingCoefficients.take(coefficients)) tableInputs.known = false;
+    if (pendingCoefficients.take(coefficients)) {
+      tableInputs.known = false;
+      dsp::retune(coefficients, histories);
+    }
     if (sampleCounter + 1 == eq::kRefreshInterval) {
       refresh();
       sampleCounter = -1;  // the sample that triggered the refresh brings it back to 0
@@ -75,7 +79,7 @@ void EqEffect::processBlock(float** inputs, float** outputs, vst2::int32 sampleF
   }
   // A NaN or infinity from upstream would otherwise stay in the recursion for
   // good; this block is lost, the next one is clean again.
-  if (!histories.isFinite()) histories.clear();
+  if (!histories.newestFinite()) histories.clear();
   levelMeter.recoverIfNotFinite();
 }
 

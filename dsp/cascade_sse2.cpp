@@ -1,4 +1,10 @@
 // The wavefront on 128-bit vectors, which every x86-64 has.
+//
+// SSE2 has no fused multiply-add, and emulating one would cost several times
+// the section. So mulAdd rounds the product and then the sum: the section
+// keeps its form, a flat band stays exact (its correction products are 0),
+// and the kernel stays within the same error bound as the AVX2 one, rounding
+// differently from it in the last bits.
 #include <emmintrin.h>
 
 #include "dsp/cascade_kernels.h"
@@ -9,23 +15,20 @@ namespace {
 // One (left, right) pair of doubles per vector, ten vectors, one per band.
 struct Sse2 {
   using Lane = __m128d;
+  using Pair = __m128d;  // one band per vector: a lane is a pair
   using Vec = __m128;
   static constexpr int kLanes = 2;
   static constexpr int kVecs = 10;
   static constexpr int kLastVec = 9;
   static constexpr int kFloats = 4;
 
-  static Lane laneLoad(const double* p) { return _mm_load_pd(p); }
-  static void laneStore(double* p, Lane v) { _mm_store_pd(p, v); }
-  static Lane laneSet1(double x) { return _mm_set1_pd(x); }
-  static Lane laneAdd(Lane a, Lane b) { return _mm_add_pd(a, b); }
-  static Lane laneMul(Lane a, Lane b) { return _mm_mul_pd(a, b); }
-  static Lane laneCmpLe(Lane a, Lane b) { return _mm_cmple_pd(a, b); }
-  static Lane laneCmpLt(Lane a, Lane b) { return _mm_cmplt_pd(a, b); }
-  static Lane laneBoth(Lane a, Lane b) { return _mm_and_pd(a, b); }
-  static Lane laneSelect(Lane mask, Lane a, Lane b) {
-    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-  }
+  static Lane laneFromBands(const double* c) { return _mm_set1_pd(c[0]); }
+  static Lane laneLoadPairs(const double* const* p) { return _mm_load_pd(p[0]); }
+  static void laneStorePairs(double* const* p, Lane v) { _mm_store_pd(p[0], v); }
+  static Lane add(Lane a, Lane b) { return _mm_add_pd(a, b); }
+  static Lane sub(Lane a, Lane b) { return _mm_sub_pd(a, b); }
+  static Lane mul(Lane a, Lane b) { return _mm_mul_pd(a, b); }
+  static Lane mulAdd(Lane a, Lane b, Lane c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
 
   // Band 1 has the first vector to itself, so its input replaces it whole.
   static Lane shiftIn(Lane, const float* pair) {
@@ -34,6 +37,12 @@ struct Sse2 {
   static void storeLastPair(float* dst, Lane v) {
     _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(v));
   }
+
+  static Pair pairSet1(double x) { return _mm_set1_pd(x); }
+  static Pair pairLoad(const double* p) { return _mm_load_pd(p); }
+  static void pairStore(double* p, Pair v) { _mm_store_pd(p, v); }
+  static Pair pairFromFloats(float l, float r) { return _mm_cvtps_pd(_mm_setr_ps(l, r, 0.0f, 0.0f)); }
+  static void pairToFloats(Pair v, float* y) { _mm_storel_pi(reinterpret_cast<__m64*>(y), _mm_cvtpd_ps(v)); }
 
   static Vec loadu(const float* p) { return _mm_loadu_ps(p); }
   static void storeu(float* p, Vec v) { _mm_storeu_ps(p, v); }

@@ -3,7 +3,9 @@
 // few wide vectors instead of twenty dependent sections per sample. Each band
 // sits in a fixed (left, right) pair of lanes; slot i of vector v holds band
 // i * V + v + 1, so a band's input is the same slot of the previous vector and
-// only the first vector needs its lanes moved by one pair.
+// only the first vector needs its lanes moved by one pair. The ramps in and
+// out of the wavefront, and stretches too short for it, run band after band
+// instead, with both channels of a band in one 128-bit pair.
 //
 // This header is compiled once per instruction set, each time with a traits
 // type local to that translation unit, so no code is shared between them.
@@ -18,14 +20,19 @@ constexpr int kLag = kBandCount - 1;  // steps from band 1 taking a sample to ba
 constexpr float kDecay = 0.9999f;     // the level meter's decay per sample
 constexpr int kChunk = 128;           // steps staged at once on the stack
 // Below this many samples the ramp in and out of the wavefront costs more
-// than it saves, and the bands run one after another.
+// than it saves, and the bands run one after another over the whole stretch.
 constexpr int kShortStretch = 12;
+// Samples that every band takes after the wavefront, one after another.
+constexpr int kTail = 2;
+static_assert(kShortStretch > kLag + kTail, "the wavefront has a steady part");
 
 template <class T>
 struct Kernel {
-  // The cascade runs on vectors of doubles (Lane); staging, gain and meter on
-  // vectors of floats (Vec).
+  // The cascade runs on vectors of doubles: Lane in the wavefront, Pair (the
+  // two channels of one band) one sample at a time. Staging, gain and meter
+  // run on vectors of floats (Vec).
   using Lane = typename T::Lane;
+  using Pair = typename T::Pair;
   using Vec = typename T::Vec;
   static constexpr int kVecs = T::kVecs;
   static constexpr int kLanes = T::kLanes;
@@ -36,167 +43,180 @@ struct Kernel {
                 "the traits store band 10 from where the layout puts it");
 
   struct Lanes {
-    Lane b0[kVecs], b1[kVecs], b2[kVecs], na1[kVecs], na2[kVecs];
-    Lane bandIndex[kVecs];  // k - 1 of each slot, for the ramps
+    Lane na1[kVecs], na2[kVecs], e0[kVecs], e1[kVecs], e2[kVecs];
   };
-  // A band's input history is its predecessor's output history one step
-  // behind, so only the first vector, whose inputs are moved across lanes,
-  // keeps one of its own; y3 is the output before y2.
+  // y is each vector's output of the last step: the next vector's input now.
+  // The ramp in leaves it, the ramp out takes it over; it is never kept.
   struct History {
-    Lane in1, in2;
-    Lane y1[kVecs], y2[kVecs], y3[kVecs];
+    Lane w1[kVecs], w2[kVecs];
+    Lane y[kVecs];
   };
 
   static int low(int a, int b) { return a < b ? a : b; }
   static int high(int a, int b) { return a > b ? a : b; }
-  static int bandOf(int v, int i) { return i * kVecs + v + 1; }
-
-  // The one expression every form of this instruction set evaluates, vector
-  // or scalar, so that where a stretch is split never changes a bit. Each
-  // input product meets its feedback product first: for a flat band on a
-  // steady input they cancel exactly. The newest values, x and y1, each pass
-  // through one multiply and two adds, which keeps the chain from one step
-  // to the next short.
-  static Lane section(Lane b0, Lane b1, Lane b2, Lane na1, Lane na2, Lane x, Lane x1, Lane x2,
-                      Lane y1, Lane y2) {
-    const Lane older = T::laneAdd(T::laneMul(b2, x2), T::laneMul(na2, y2));
-    const Lane newer = T::laneAdd(T::laneMul(b1, x1), T::laneMul(na1, y1));
-    return T::laneAdd(T::laneAdd(older, T::laneMul(b0, x)), newer);
+  static constexpr int bandOf(int v, int i) { return i * kVecs + v + 1; }
+  // A vector that holds a shelf runs every slot in the shelf's form.
+  static constexpr bool shelfForm(int v) {
+    for (int i = 0; i < kPairs; ++i) {
+      if (shapeOfBand(bandOf(v, i)) != BandShape::Peaking) return true;
+    }
+    return false;
   }
-  static double sectionScalar(double b0, double b1, double b2, double na1, double na2, double x,
-                              double x1, double x2, double y1, double y2) {
-    const double older = b2 * x2 + na2 * y2;
-    const double newer = b1 * x1 + na1 * y1;
-    return (older + b0 * x) + newer;
+
+  // The sections, each the identity plus a correction, as in the table:
+  //   w = x + na1·w1 + na2·w2,   y = x + e0·w + e1·w1 + e2·w2.
+  // The feedback sum p needs only the state, so it is ready before x comes,
+  // and x meets one add on its way into w and two operations on its way to
+  // y. mulAdd fuses where the instruction set can; a flat band's
+  // corrections are 0, so its y is x, bit for bit, fused or not.
+  //
+  // A bell's b1 is its a1 and its b2 is a2 - e0, so its correction is
+  // e0·(w - w2), where w - w2 is taken as x + (p - w2): p and w2 are close
+  // in the low resonant bands, so p - w2 loses nothing there.
+  template <class V>
+  static V bell(V na1, V na2, V e0, V x, V w1, V w2, V& w) {
+    const V p = T::mulAdd(na1, w1, T::mul(na2, w2));
+    w = T::add(x, p);
+    return T::mulAdd(e0, T::add(x, T::sub(p, w2)), x);
+  }
+  template <class V>
+  static V shelf(V na1, V na2, V e0, V e1, V e2, V x, V w1, V w2, V& w) {
+    const V p = T::mulAdd(na1, w1, T::mul(na2, w2));
+    w = T::add(x, p);
+    const V r = T::mulAdd(e1, w1, T::mul(e2, w2));
+    return T::mulAdd(e0, w, T::add(x, r));
   }
 
   static void prepare(const CoefficientTable& t, Lanes& lanes) {
-    alignas(64) double f[6][kVecs][kLanes];
     for (int v = 0; v < kVecs; ++v) {
+      double c[5][kPairs];
       for (int i = 0; i < kPairs; ++i) {
         const int k = bandOf(v, i);
-        const bool used = k <= kBandCount;
-        for (int c = 0; c < 2; ++c) {
-          const int lane = 2 * i + c;
-          f[0][v][lane] = used ? t.b0[k] : 0.0;
-          f[1][v][lane] = used ? t.b1[k] : 0.0;
-          f[2][v][lane] = used ? t.b2[k] : 0.0;
-          f[3][v][lane] = used ? -t.a1[k] : 0.0;
-          f[4][v][lane] = used ? -t.a2[k] : 0.0;
-          f[5][v][lane] = static_cast<double>(k - 1);
-        }
+        c[0][i] = t.na1[k];
+        c[1][i] = t.na2[k];
+        c[2][i] = t.e0[k];
+        c[3][i] = t.e1[k];
+        c[4][i] = t.e2[k];
       }
-      lanes.b0[v] = T::laneLoad(f[0][v]);
-      lanes.b1[v] = T::laneLoad(f[1][v]);
-      lanes.b2[v] = T::laneLoad(f[2][v]);
-      lanes.na1[v] = T::laneLoad(f[3][v]);
-      lanes.na2[v] = T::laneLoad(f[4][v]);
-      lanes.bandIndex[v] = T::laneLoad(f[5][v]);
+      lanes.na1[v] = T::laneFromBands(c[0]);
+      lanes.na2[v] = T::laneFromBands(c[1]);
+      lanes.e0[v] = T::laneFromBands(c[2]);
+      lanes.e1[v] = T::laneFromBands(c[3]);
+      lanes.e2[v] = T::laneFromBands(c[4]);
     }
   }
 
   static void loadHistory(const CascadeState& s, History& h) {
-    alignas(64) double f[4][kVecs][kLanes];
     for (int v = 0; v < kVecs; ++v) {
+      const double* w1[kPairs];
+      const double* w2[kPairs];
       for (int i = 0; i < kPairs; ++i) {
-        const int k = bandOf(v, i);
-        const bool used = k <= kBandCount;
-        for (int c = 0; c < 2; ++c) {
-          const int lane = 2 * i + c;
-          f[0][v][lane] = used ? s.prev1[c][k - 1] : 0.0;
-          f[1][v][lane] = used ? s.prev2[c][k - 1] : 0.0;
-          f[2][v][lane] = used ? s.prev1[c][k] : 0.0;
-          f[3][v][lane] = used ? s.prev2[c][k] : 0.0;
-        }
+        w1[i] = s.w1[bandOf(v, i)];
+        w2[i] = s.w2[bandOf(v, i)];
       }
-      h.y1[v] = T::laneLoad(f[2][v]);
-      h.y2[v] = T::laneLoad(f[3][v]);
-      // Read only once this band has stepped, by then it holds the old y2.
-      h.y3[v] = T::laneSet1(0.0);
+      h.w1[v] = T::laneLoadPairs(w1);
+      h.w2[v] = T::laneLoadPairs(w2);
     }
-    h.in1 = T::laneLoad(f[0][0]);
-    h.in2 = T::laneLoad(f[1][0]);
   }
 
   static void storeHistory(const History& h, CascadeState& s) {
-    alignas(64) double f[4][kVecs][kLanes];
-    T::laneStore(f[0][0], h.in1);
-    T::laneStore(f[1][0], h.in2);
     for (int v = 0; v < kVecs; ++v) {
-      T::laneStore(f[2][v], h.y1[v]);
-      T::laneStore(f[3][v], h.y2[v]);
-    }
-    for (int c = 0; c < 2; ++c) {
-      s.prev1[c][0] = f[0][0][c];
-      s.prev2[c][0] = f[1][0][c];
-      for (int v = 0; v < kVecs; ++v) {
-        for (int i = 0; i < kPairs; ++i) {
-          const int k = bandOf(v, i);
-          if (k > kBandCount) continue;
-          s.prev1[c][k] = f[2][v][2 * i + c];
-          s.prev2[c][k] = f[3][v][2 * i + c];
-        }
+      double* w1[kPairs];
+      double* w2[kPairs];
+      for (int i = 0; i < kPairs; ++i) {
+        w1[i] = s.w1[bandOf(v, i)];
+        w2[i] = s.w2[bandOf(v, i)];
       }
+      T::laneStorePairs(w1, h.w1[v]);
+      T::laneStorePairs(w2, h.w2[v]);
     }
   }
 
-  // One step of every band; `active` masks the bands that take it (all in
-  // the steady part, where Masked is false).
-  template <bool Masked>
-  static void step(const Lanes& l, History& h, const float* in, float* out, const Lane* active) {
-    Lane y[kVecs];
-    const Lane x0 = T::shiftIn(h.y1[kVecs - 1], in);
-    y[0] = section(l.b0[0], l.b1[0], l.b2[0], l.na1[0], l.na2[0], x0, h.in1, h.in2, h.y1[0],
-                   h.y2[0]);
+  // One step of every band. From the last vector down, each vector reads
+  // its predecessor's output before that is replaced; the first vector's
+  // input comes across lanes from the last one's, taken before.
+  static void step(const Lanes& l, History& h, const float* in, float* out) {
+    const Lane x0 = T::shiftIn(h.y[kVecs - 1], in);
 #pragma GCC unroll 10
-    for (int v = 1; v < kVecs; ++v) {
-      y[v] = section(l.b0[v], l.b1[v], l.b2[v], l.na1[v], l.na2[v], h.y1[v - 1], h.y2[v - 1],
-                     h.y3[v - 1], h.y1[v], h.y2[v]);
+    for (int v = kVecs - 1; v >= 0; --v) {
+      const Lane x = v == 0 ? x0 : h.y[v - 1];
+      Lane w;
+      h.y[v] = shelfForm(v) ? shelf(l.na1[v], l.na2[v], l.e0[v], l.e1[v], l.e2[v], x, h.w1[v],
+                                    h.w2[v], w)
+                            : bell(l.na1[v], l.na2[v], l.e0[v], x, h.w1[v], h.w2[v], w);
+      h.w2[v] = h.w1[v];
+      h.w1[v] = w;
     }
-    if (Masked) {
-      h.in2 = T::laneSelect(active[0], h.in1, h.in2);
-      h.in1 = T::laneSelect(active[0], x0, h.in1);
-    } else {
-      h.in2 = h.in1;
-      h.in1 = x0;
-    }
-#pragma GCC unroll 10
-    for (int v = 0; v < kVecs; ++v) {
-      if (Masked) {
-        h.y3[v] = T::laneSelect(active[v], h.y2[v], h.y3[v]);
-        h.y2[v] = T::laneSelect(active[v], h.y1[v], h.y2[v]);
-        h.y1[v] = T::laneSelect(active[v], y[v], h.y1[v]);
-      } else {
-        h.y3[v] = h.y2[v];
-        h.y2[v] = h.y1[v];
-        h.y1[v] = y[v];
-      }
-    }
-    T::storeLastPair(out, h.y1[T::kLastVec]);
+    T::storeLastPair(out, h.y[T::kLastVec]);
   }
 
-  // Steps [from, to) where every band has a sample to work on.
-  static void steady(const Lanes& l, History& history, const float* in, float* out, int from,
-                     int to) {
+  // Steps [0, n) where every band has a sample to work on.
+  static void steady(const Lanes& l, History& history, const float* in, float* out, int n) {
     History h = history;  // a local copy the compiler can keep in registers
-    for (int t = from; t < to; ++t) step<false>(l, h, in + 2 * t, out + 2 * t, nullptr);
+    for (int t = 0; t < n; ++t) step(l, h, in + 2 * t, out + 2 * t);
     history = h;
   }
 
-  // Steps [from, to) of the ramps, where the bands without a sample of this
-  // stretch keep their histories. `step0` is the stretch step of index 0.
-  static void ramp(const Lanes& l, History& h, const float* in, float* out, int from, int to,
-                   int step0, int count) {
-    for (int t = from; t < to; ++t) {
-      const Lane newest = T::laneSet1(static_cast<double>(step0 + t));
-      const Lane oldest = T::laneSet1(static_cast<double>(step0 + t - count));
-      Lane active[kVecs];
-      for (int v = 0; v < kVecs; ++v) {
-        active[v] = T::laneBoth(T::laneCmpLe(l.bandIndex[v], newest),
-                                T::laneCmpLt(oldest, l.bandIndex[v]));
-      }
-      step<true>(l, h, in + 2 * t, out + 2 * t, active);
+  // Signal j's last two values, from its run [from, to) in x.
+  static void keepLast(CascadeState& s, int j, const double (*x)[2], int from, int to) {
+    if (to - from >= 2) {
+      T::pairStore(s.y2[j], T::pairLoad(x[to - 2]));
+    } else if (to - from == 1) {
+      T::pairStore(s.y2[j], T::pairLoad(s.y1[j]));
+    } else {
+      return;
     }
+    T::pairStore(s.y1[j], T::pairLoad(x[to - 1]));
+  }
+
+  // Band K over samples [from, to) of x, which holds band K-1's outputs
+  // there and gets band K's.
+  template <int K>
+  static void oneBand(const CoefficientTable& t, CascadeState& s, double (*x)[2], int from,
+                      int to, bool keep) {
+    if (from >= to) return;
+    const Pair na1 = T::pairSet1(t.na1[K]);
+    const Pair na2 = T::pairSet1(t.na2[K]);
+    const Pair e0 = T::pairSet1(t.e0[K]);
+    const Pair e1 = T::pairSet1(t.e1[K]);
+    const Pair e2 = T::pairSet1(t.e2[K]);
+    Pair w1 = T::pairLoad(s.w1[K]);
+    Pair w2 = T::pairLoad(s.w2[K]);
+    for (int j = from; j < to; ++j) {
+      const Pair in = T::pairLoad(x[j]);
+      Pair w;
+      // Each band in the form and the rounding that its vector has.
+      constexpr bool kShelf = shelfForm((K - 1) % kVecs);
+      T::pairStore(x[j], kShelf ? shelf(na1, na2, e0, e1, e2, in, w1, w2, w)
+                                : bell(na1, na2, e0, in, w1, w2, w));
+      w2 = w1;
+      w1 = w;
+    }
+    T::pairStore(s.w1[K], w1);
+    T::pairStore(s.w2[K], w2);
+    if (keep) keepLast(s, K, x, from, to);
+  }
+  // Bands K to 10, band k over [from[k], to[k]); `keep`: these are the
+  // stretch's last samples, whose signals the state keeps.
+  template <int K = 1>
+  static void bandByBand(const CoefficientTable& t, CascadeState& s, double (*x)[2],
+                         const int* from, const int* to, bool keep) {
+    if constexpr (K == 1) {
+      if (keep) keepLast(s, 0, x, from[1], to[1]);
+    }
+    if constexpr (K <= kBandCount) {
+      oneBand<K>(t, s, x, from[K], to[K], keep);
+      bandByBand<K + 1>(t, s, x, from, to, keep);
+    }
+  }
+
+  static void pairsFromInputs(const float* inL, const float* inR, int n, double (*x)[2]) {
+    for (int j = 0; j < n; ++j) {
+      T::pairStore(x[j], T::pairFromFloats(inL[j] + kInputOffset, inR[j] + kInputOffset));
+    }
+  }
+  static void floatsFromPairs(double (*x)[2], int n, float* stage) {
+    for (int j = 0; j < n; ++j) T::pairToFloats(T::pairLoad(x[j]), stage + 2 * j);
   }
 
   // The output stage of one sample, as the plain form has it; the meter keeps
@@ -273,8 +293,8 @@ struct Kernel {
     }
   }
 
-  // Interleaves inputs [0, n) with the offset into pairs and zeroes pairs [n, padTo).
-  static void stageInput(const float* inL, const float* inR, int n, int padTo, float* stage) {
+  // Interleaves inputs [0, n) with the offset into pairs.
+  static void stageInput(const float* inL, const float* inR, int n, float* stage) {
     const Vec offset = T::set1(kInputOffset);
     int j = 0;
     for (; j + kFloats <= n; j += kFloats) {
@@ -285,76 +305,92 @@ struct Kernel {
       stage[2 * j] = inL[j] + kInputOffset;
       stage[2 * j + 1] = inR[j] + kInputOffset;
     }
-    for (; j < padTo; ++j) stage[2 * j] = stage[2 * j + 1] = 0.0f;
-  }
-
-  static void runShort(const CoefficientTable& t, CascadeState& s, GainState& gain, float& peak,
-                       StereoBuffers buffers, int first, int count, bool replacing) {
-    float g = gain.currentGain;
-    const float target = gain.gainTarget;
-    for (int n = first; n < first + count; ++n) {
-      float y[2];
-      for (int c = 0; c < 2; ++c) {
-        double* p1 = s.prev1[c];
-        double* p2 = s.prev2[c];
-        double x = buffers.inputs[c][n] + kInputOffset;
-        for (int k = 1; k <= kBandCount; ++k) {
-          const double out = sectionScalar(t.b0[k], t.b1[k], t.b2[k], -t.a1[k], -t.a2[k], x,
-                                           p1[k - 1], p2[k - 1], p1[k], p2[k]);
-          p2[k - 1] = p1[k - 1];
-          p1[k - 1] = x;
-          x = out;
-        }
-        p2[kBandCount] = p1[kBandCount];
-        p1[kBandCount] = x;
-        y[c] = static_cast<float>(x);
-      }
-      g = g + (target - g) * t.invSampleRate * kGlideRate;
-      emitOne(y[0], y[1], g, peak, buffers.outputs[0] + n, buffers.outputs[1] + n, replacing);
-    }
-    gain.currentGain = g;
   }
 
   static void run(const CoefficientTable& t, CascadeState& s, GainState& gain, float& peak,
                   StereoBuffers buffers, int first, int count, bool replacing) {
     if (count <= 0) return;
-    if (count < kShortStretch) {
-      runShort(t, s, gain, peak, buffers, first, count, replacing);
-      return;
-    }
-    Lanes lanes;
-    prepare(t, lanes);
-    History h;
-    loadHistory(s, h);
-    alignas(64) float in[2 * kChunk];
-    alignas(64) float out[2 * kChunk];
-    alignas(64) float gains[kChunk];
     const float* inL = buffers.inputs[0] + first;
     const float* inR = buffers.inputs[1] + first;
     float* outL = buffers.outputs[0] + first;
     float* outR = buffers.outputs[1] + first;
-    const int steps = count + kLag;
-    // Steps of the stretch in [kLag, count) are steady; the others ramp.
-    const int steadyFrom = kLag;
-    const int steadyTo = high(count, kLag);
-    for (int t0 = 0; t0 < steps; t0 += kChunk) {
-      const int t1 = low(t0 + kChunk, steps);
-      const int n = t1 - t0;
-      // Inputs are all read before any output of this chunk is written, and
-      // every output written lies before them, so the buffers may alias.
-      stageInput(inL + t0, inR + t0, high(0, low(t1, count) - t0), n, in);
-      const int a = low(t1, steadyFrom) - t0;
-      const int b = high(t0, low(t1, steadyTo)) - t0;
-      if (a > 0) ramp(lanes, h, in, out, 0, a, t0, count);
-      if (b > high(a, 0)) steady(lanes, h, in, out, high(a, 0), b);
-      if (n > high(b, high(a, 0))) ramp(lanes, h, in, out, high(b, high(a, 0)), n, t0, count);
-      const int firstOut = high(t0, kLag);
-      if (t1 > firstOut) {
-        emit(out + 2 * (firstOut - t0), t1 - firstOut, gain, t.invSampleRate, peak,
-             outL + (firstOut - kLag), outR + (firstOut - kLag), replacing, gains);
+    alignas(64) float stage[2 * kChunk];
+    alignas(64) float gains[kChunk];
+    alignas(16) double x[kShortStretch][2];
+    int from[kBandCount + 1];
+    int to[kBandCount + 1];
+    // Every input of a sample is read before any output is written, so the
+    // buffers may alias: a short stretch takes all its inputs first, and
+    // the wavefront's outputs trail its inputs by kLag samples.
+    if (count < kShortStretch) {
+      pairsFromInputs(inL, inR, count, x);
+      for (int k = 1; k <= kBandCount; ++k) {
+        from[k] = 0;
+        to[k] = count;
       }
+      bandByBand(t, s, x, from, to, true);
+      floatsFromPairs(x, count, stage);
+      emit(stage, count, gain, t.invSampleRate, peak, outL, outR, replacing, gains);
+      return;
+    }
+
+    // Ramp in: band k takes samples [0, kLag + 1 - k), up to the step before
+    // band 10 takes sample 0; x[j] is left with band kLag - j's output of
+    // sample j, the input its successor takes in the first steady step.
+    pairsFromInputs(inL, inR, kLag, x);
+    for (int k = 1; k <= kBandCount; ++k) {
+      from[k] = 0;
+      to[k] = kLag + 1 - k;
+    }
+    bandByBand(t, s, x, from, to, false);
+    Lanes lanes;
+    prepare(t, lanes);
+    History h;
+    loadHistory(s, h);
+    alignas(16) double none[2] = {0.0, 0.0};
+    for (int v = 0; v < kVecs; ++v) {
+      const double* y[kPairs];
+      for (int i = 0; i < kPairs; ++i) {
+        const int k = bandOf(v, i);
+        y[i] = k < kBandCount ? x[kLag - k] : none;
+      }
+      h.y[v] = T::laneLoadPairs(y);
+    }
+
+    // Steady: step t has band 1 take sample t and band 10 give out sample
+    // t - kLag. It stops kTail samples early, so that every signal's last
+    // two values pass through the ramp out, where the state keeps them.
+    const int steadyEnd = count - kTail;
+    alignas(64) float out[2 * kChunk];
+    for (int t0 = kLag; t0 < steadyEnd; t0 += kChunk) {
+      const int n = low(kChunk, steadyEnd - t0);
+      stageInput(inL + t0, inR + t0, n, stage);
+      steady(lanes, h, stage, out, n);
+      emit(out, n, gain, t.invSampleRate, peak, outL + t0 - kLag, outR + t0 - kLag, replacing,
+           gains);
     }
     storeHistory(h, s);
+
+    // Ramp out: band k takes samples [steadyEnd + 1 - k, count), x indexed
+    // from steadyEnd - kLag; band k - 1's last steady output starts it.
+    for (int v = 0; v < kVecs; ++v) {
+      double* y[kPairs];
+      for (int i = 0; i < kPairs; ++i) {
+        const int k = bandOf(v, i);
+        y[i] = k < kBandCount ? x[kLag - k] : none;
+      }
+      T::laneStorePairs(y, h.y[v]);
+    }
+    pairsFromInputs(inL + steadyEnd, inR + steadyEnd, kTail, x + kLag);
+    for (int k = 1; k <= kBandCount; ++k) {
+      from[k] = kLag + 1 - k;
+      to[k] = kLag + kTail;
+    }
+    bandByBand(t, s, x, from, to, true);
+    const int base = steadyEnd - kLag;
+    floatsFromPairs(x, kLag + kTail, stage);
+    emit(stage, kLag + kTail, gain, t.invSampleRate, peak, outL + base, outR + base, replacing,
+         gains);
   }
 };
 
