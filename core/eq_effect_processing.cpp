@@ -79,7 +79,7 @@ void EqEffect::processBlock(float** inputs, float** outputs, vst2::int32 sampleF
   }
   // A NaN or infinity from upstream would otherwise stay in the recursion for
   // good; this block is lost, the next one is clean again.
-  if (!histories.newestFinite()) histories.clear();
+  if (!histories.lastBandFinite()) histories.clear();
   levelMeter.recoverIfNotFinite();
 }
 

@@ -8,17 +8,18 @@
 namespace dsp {
 
 void CascadeState::clear() {
+  newest = 0;
   for (int k = 0; k <= kBandCount; ++k) {
     for (int c = 0; c < 2; ++c) {
       w1[k][c] = 0.0;
       w2[k][c] = 0.0;
-      y1[k][c] = 0.0;
-      y2[k][c] = 0.0;
+      y[0][k][c] = 0.0;
+      y[1][k][c] = 0.0;
     }
   }
 }
 
-bool CascadeState::newestFinite() const {
+bool CascadeState::lastBandFinite() const {
   constexpr std::uint64_t kExponent = 0x7ff0000000000000ull;
   std::uint64_t bits[2];
   std::memcpy(bits, w1[kBandCount], sizeof bits);
@@ -36,17 +37,20 @@ bool CascadeState::newestFinite() const {
 void retune(const CoefficientTable& t, CascadeState& state) {
   for (int k = 1; k <= kBandCount; ++k) {
     const double a1 = t.a1[k], a2 = t.a2[k];
-    const double c1 = t.e1[k] - t.e0[k] * a1;
-    const double c2 = t.e2[k] - t.e0[k] * a2;
+    const double e0 = t.form[k].e0[0], e1 = t.form[k].e1[0], e2 = t.form[k].e2[0];
+    const double c1 = e1 - e0 * a1;
+    const double c2 = e2 - e0 * a2;
     const double d = c1 * (a1 * c2 - a2 * c1) - c2 * c2;
     if (d == 0.0 || !(d == d)) continue;
     for (int c = 0; c < 2; ++c) {
-      const double x1 = state.y1[k - 1][c], x2 = state.y2[k - 1][c];
-      const double y1 = state.y1[k][c], y2 = state.y2[k][c];
+      const double(*last)[2] = state.y[state.newest];
+      const double(*before)[2] = state.y[state.newest ^ 1];
+      const double x1 = last[k - 1][c], x2 = before[k - 1][c];
+      const double y1 = last[k][c], y2 = before[k][c];
       // In corrections, so that a band near flat, whose input and output
       // nearly agree, loses nothing to cancellation.
-      const double s1 = a1 * (x1 - y1) + a2 * (x2 - y2) + t.e1[k] * x1 + t.e2[k] * x2;
-      const double s2 = a2 * (x1 - y1) + t.e2[k] * x1;
+      const double s1 = a1 * (x1 - y1) + a2 * (x2 - y2) + e1 * x1 + e2 * x2;
+      const double s2 = a2 * (x1 - y1) + e2 * x1;
       state.w1[k][c] = (s1 * (a1 * c2 - a2 * c1) - c2 * s2) / d;
       state.w2[k][c] = (c1 * s2 - c2 * s1) / d;
     }

@@ -18,9 +18,9 @@ constexpr float kGlideRate = 24.0f;     // per second: a time constant of 1/24 s
 // many thousand times, and single precision puts such a band a decibel or
 // more off its design.
 //
-// Beside it, the last two values of each signal of the cascade (y1 the
-// newest, index 0 the input, k band k's output), which is what a section in
-// the direct form I keeps. The kernels leave them after every stretch, and
+// Beside it, the last two values of each signal of the cascade (index 0 the
+// input, k band k's output), which is what a section in the direct form I
+// keeps: y[newest] the last, y[newest ^ 1] the one before. The kernels leave them after every stretch, and
 // retune() takes the direct-form-II state over to new coefficients from
 // them, so that a change of coefficients continues the sound as the direct
 // form I would. The direct-form-II state alone cannot: it holds the input
@@ -29,8 +29,8 @@ constexpr float kGlideRate = 24.0f;     // per second: a time constant of 1/24 s
 struct CascadeState {
   alignas(16) double w1[kBandCount + 1][2];
   alignas(16) double w2[kBandCount + 1][2];
-  alignas(16) double y1[kBandCount + 1][2];
-  alignas(16) double y2[kBandCount + 1][2];
+  alignas(16) double y[2][kBandCount + 1][2];
+  int newest;
 
   void clear();
   // Whether the last band's newest state is finite, in both channels. After
@@ -38,7 +38,7 @@ struct CascadeState {
   // section passes a NaN or an infinity on, from w1 or w2 into the new w and
   // into the band's output, and each band's output feeds the next band in
   // the same sample. Two values instead of forty, after every block.
-  bool newestFinite() const;
+  bool lastBandFinite() const;
 };
 
 // Takes `state` from the coefficients it ran with over to `next`.

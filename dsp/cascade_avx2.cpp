@@ -23,11 +23,7 @@ struct Avx2 {
   static constexpr int kLastVec = 4;
   static constexpr int kFloats = 8;
 
-  // Slot i of a lane from band value c[i] (both channels) or from the
-  // (left, right) pair at p[i].
-  static Lane laneFromBands(const double* c) {
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_set1_pd(c[0])), _mm_set1_pd(c[1]), 1);
-  }
+  // Slot i of a lane from the (left, right) pair at p[i].
   static Lane laneLoadPairs(const double* const* p) {
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(p[0])), _mm_load_pd(p[1]), 1);
   }
@@ -49,7 +45,6 @@ struct Avx2 {
     _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(_mm256_extractf128_pd(v, 1)));
   }
 
-  static Pair pairSet1(double x) { return _mm_set1_pd(x); }
   static Pair pairLoad(const double* p) { return _mm_load_pd(p); }
   static void pairStore(double* p, Pair v) { _mm_store_pd(p, v); }
   static Pair pairFromFloats(float l, float r) { return _mm_cvtps_pd(_mm_setr_ps(l, r, 0.0f, 0.0f)); }

@@ -22,7 +22,6 @@ struct Sse2 {
   static constexpr int kLastVec = 9;
   static constexpr int kFloats = 4;
 
-  static Lane laneFromBands(const double* c) { return _mm_set1_pd(c[0]); }
   static Lane laneLoadPairs(const double* const* p) { return _mm_load_pd(p[0]); }
   static void laneStorePairs(double* const* p, Lane v) { _mm_store_pd(p[0], v); }
   static Lane add(Lane a, Lane b) { return _mm_add_pd(a, b); }
@@ -38,7 +37,6 @@ struct Sse2 {
     _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(v));
   }
 
-  static Pair pairSet1(double x) { return _mm_set1_pd(x); }
   static Pair pairLoad(const double* p) { return _mm_load_pd(p); }
   static void pairStore(double* p, Pair v) { _mm_store_pd(p, v); }
   static Pair pairFromFloats(float l, float r) { return _mm_cvtps_pd(_mm_setr_ps(l, r, 0.0f, 0.0f)); }

@@ -20,7 +20,7 @@ constexpr int kLag = kBandCount - 1;  // steps from band 1 taking a sample to ba
 constexpr float kDecay = 0.9999f;     // the level meter's decay per sample
 constexpr int kChunk = 128;           // steps staged at once on the stack
 // Below this many samples the ramp in and out of the wavefront costs more
-// than it saves, and the bands run one after another over the whole stretch.
+// than it saves, and each sample runs through the bands one after another.
 constexpr int kShortStretch = 12;
 // Samples that every band takes after the wavefront, one after another.
 constexpr int kTail = 2;
@@ -89,20 +89,20 @@ struct Kernel {
 
   static void prepare(const CoefficientTable& t, Lanes& lanes) {
     for (int v = 0; v < kVecs; ++v) {
-      double c[5][kPairs];
+      const double* c[5][kPairs];
       for (int i = 0; i < kPairs; ++i) {
-        const int k = bandOf(v, i);
-        c[0][i] = t.na1[k];
-        c[1][i] = t.na2[k];
-        c[2][i] = t.e0[k];
-        c[3][i] = t.e1[k];
-        c[4][i] = t.e2[k];
+        const CoefficientTable::SectionForm& f = t.form[bandOf(v, i)];
+        c[0][i] = f.na1;
+        c[1][i] = f.na2;
+        c[2][i] = f.e0;
+        c[3][i] = f.e1;
+        c[4][i] = f.e2;
       }
-      lanes.na1[v] = T::laneFromBands(c[0]);
-      lanes.na2[v] = T::laneFromBands(c[1]);
-      lanes.e0[v] = T::laneFromBands(c[2]);
-      lanes.e1[v] = T::laneFromBands(c[3]);
-      lanes.e2[v] = T::laneFromBands(c[4]);
+      lanes.na1[v] = T::laneLoadPairs(c[0]);
+      lanes.na2[v] = T::laneLoadPairs(c[1]);
+      lanes.e0[v] = T::laneLoadPairs(c[2]);
+      lanes.e1[v] = T::laneLoadPairs(c[3]);
+      lanes.e2[v] = T::laneLoadPairs(c[4]);
     }
   }
 
@@ -157,16 +157,10 @@ struct Kernel {
     history = h;
   }
 
-  // Signal j's last two values, from its run [from, to) in x.
-  static void keepLast(CascadeState& s, int j, const double (*x)[2], int from, int to) {
-    if (to - from >= 2) {
-      T::pairStore(s.y2[j], T::pairLoad(x[to - 2]));
-    } else if (to - from == 1) {
-      T::pairStore(s.y2[j], T::pairLoad(s.y1[j]));
-    } else {
-      return;
-    }
-    T::pairStore(s.y1[j], T::pairLoad(x[to - 1]));
+  // Signal j's last two values, from the end of its run in x.
+  static void keepLast(CascadeState& s, int j, const double (*x)[2], int to) {
+    T::pairStore(s.y[s.newest ^ 1][j], T::pairLoad(x[to - 2]));
+    T::pairStore(s.y[s.newest][j], T::pairLoad(x[to - 1]));
   }
 
   // Band K over samples [from, to) of x, which holds band K-1's outputs
@@ -175,11 +169,12 @@ struct Kernel {
   static void oneBand(const CoefficientTable& t, CascadeState& s, double (*x)[2], int from,
                       int to, bool keep) {
     if (from >= to) return;
-    const Pair na1 = T::pairSet1(t.na1[K]);
-    const Pair na2 = T::pairSet1(t.na2[K]);
-    const Pair e0 = T::pairSet1(t.e0[K]);
-    const Pair e1 = T::pairSet1(t.e1[K]);
-    const Pair e2 = T::pairSet1(t.e2[K]);
+    const CoefficientTable::SectionForm& f = t.form[K];
+    const Pair na1 = T::pairLoad(f.na1);
+    const Pair na2 = T::pairLoad(f.na2);
+    const Pair e0 = T::pairLoad(f.e0);
+    const Pair e1 = T::pairLoad(f.e1);
+    const Pair e2 = T::pairLoad(f.e2);
     Pair w1 = T::pairLoad(s.w1[K]);
     Pair w2 = T::pairLoad(s.w2[K]);
     for (int j = from; j < to; ++j) {
@@ -194,19 +189,45 @@ struct Kernel {
     }
     T::pairStore(s.w1[K], w1);
     T::pairStore(s.w2[K], w2);
-    if (keep) keepLast(s, K, x, from, to);
+    if (keep) keepLast(s, K, x, to);
   }
   // Bands K to 10, band k over [from[k], to[k]); `keep`: these are the
-  // stretch's last samples, whose signals the state keeps.
+  // stretch's last samples, at least two of every signal, which the state
+  // keeps.
   template <int K = 1>
   static void bandByBand(const CoefficientTable& t, CascadeState& s, double (*x)[2],
                          const int* from, const int* to, bool keep) {
     if constexpr (K == 1) {
-      if (keep) keepLast(s, 0, x, from[1], to[1]);
+      if (keep) keepLast(s, 0, x, to[1]);
     }
     if constexpr (K <= kBandCount) {
       oneBand<K>(t, s, x, from[K], to[K], keep);
       bandByBand<K + 1>(t, s, x, from, to, keep);
+    }
+  }
+
+  // One sample through bands K to 10, its signals kept as the newest in
+  // slot `newest` of the state: the whole of a short stretch, where x stays
+  // in a register from band to band.
+  template <int K = 1>
+  static Pair throughBands(const CoefficientTable& t, CascadeState& s, Pair x, int newest) {
+    if constexpr (K == 1) T::pairStore(s.y[newest][0], x);
+    if constexpr (K > kBandCount) {
+      return x;
+    } else {
+      const CoefficientTable::SectionForm& f = t.form[K];
+      const Pair w1 = T::pairLoad(s.w1[K]);
+      const Pair w2 = T::pairLoad(s.w2[K]);
+      Pair w;
+      constexpr bool kShelf = shelfForm((K - 1) % kVecs);
+      const Pair y = kShelf ? shelf(T::pairLoad(f.na1), T::pairLoad(f.na2), T::pairLoad(f.e0),
+                                    T::pairLoad(f.e1), T::pairLoad(f.e2), x, w1, w2, w)
+                            : bell(T::pairLoad(f.na1), T::pairLoad(f.na2), T::pairLoad(f.e0), x,
+                                   w1, w2, w);
+      T::pairStore(s.w2[K], w1);
+      T::pairStore(s.w1[K], w);
+      T::pairStore(s.y[newest][K], y);
+      return throughBands<K + 1>(t, s, y, newest);
     }
   }
 
@@ -323,14 +344,18 @@ struct Kernel {
     // buffers may alias: a short stretch takes all its inputs first, and
     // the wavefront's outputs trail its inputs by kLag samples.
     if (count < kShortStretch) {
-      pairsFromInputs(inL, inR, count, x);
-      for (int k = 1; k <= kBandCount; ++k) {
-        from[k] = 0;
-        to[k] = count;
+      float g = gain.currentGain;
+      const float target = gain.gainTarget;
+      for (int j = 0; j < count; ++j) {
+        s.newest ^= 1;
+        const Pair y = throughBands(
+            t, s, T::pairFromFloats(inL[j] + kInputOffset, inR[j] + kInputOffset), s.newest);
+        float out[2];
+        T::pairToFloats(y, out);
+        g = g + (target - g) * t.invSampleRate * kGlideRate;
+        emitOne(out[0], out[1], g, peak, outL + j, outR + j, replacing);
       }
-      bandByBand(t, s, x, from, to, true);
-      floatsFromPairs(x, count, stage);
-      emit(stage, count, gain, t.invSampleRate, peak, outL, outR, replacing, gains);
+      gain.currentGain = g;
       return;
     }
 
@@ -382,6 +407,7 @@ struct Kernel {
       T::laneStorePairs(y, h.y[v]);
     }
     pairsFromInputs(inL + steadyEnd, inR + steadyEnd, kTail, x + kLag);
+    s.newest ^= count & 1;  // as if kept sample by sample, so that a split changes no bit
     for (int k = 1; k <= kBandCount; ++k) {
       from[k] = kLag + 1 - k;
       to[k] = kLag + kTail;

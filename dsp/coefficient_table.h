@@ -17,11 +17,12 @@ struct CoefficientTable {
   //   w = x + na1·w1 + na2·w2,   y = x + e0·w + e1·w1 + e2·w2,
   // with na = -a and e = b - (1, a1, a2). The design makes a flat band's b
   // equal to (1, a1, a2) bit for bit, so its corrections are exactly 0.
-  double na1[kBandCount + 1];
-  double na2[kBandCount + 1];
-  double e0[kBandCount + 1];
-  double e1[kBandCount + 1];
-  double e2[kBandCount + 1];
+  // Each value twice, for the two channels, as the kernels load it.
+  struct SectionForm {
+    alignas(16) double na1[2];
+    double na2[2], e0[2], e1[2], e2[2];
+  };
+  SectionForm form[kBandCount + 1];
   float invSampleRate;
 
   BiquadCoefficients band(int k) const { return {b0[k], b1[k], b2[k], a1[k], a2[k]}; }
@@ -31,11 +32,13 @@ struct CoefficientTable {
     b2[k] = c.b2;
     a1[k] = c.a1;
     a2[k] = c.a2;
-    na1[k] = -c.a1;
-    na2[k] = -c.a2;
-    e0[k] = c.b0 - 1.0;
-    e1[k] = c.b1 - c.a1;
-    e2[k] = c.b2 - c.a2;
+    for (int c2 = 0; c2 < 2; ++c2) {
+      form[k].na1[c2] = -c.a1;
+      form[k].na2[c2] = -c.a2;
+      form[k].e0[c2] = c.b0 - 1.0;
+      form[k].e1[c2] = c.b1 - c.a1;
+      form[k].e2[c2] = c.b2 - c.a2;
+    }
   }
 };
 

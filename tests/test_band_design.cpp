@@ -93,9 +93,9 @@ TEST(BandDesign, UnityGainMakesEveryBandAnIdentity) {
     EXPECT_EQ(table.b0[k], 1.0) << k;
     EXPECT_EQ(table.b1[k], table.a1[k]) << k;
     EXPECT_EQ(table.b2[k], table.a2[k]) << k;
-    EXPECT_EQ(table.e0[k], 0.0) << k;
-    EXPECT_EQ(table.e1[k], 0.0) << k;
-    EXPECT_EQ(table.e2[k], 0.0) << k;
+    EXPECT_EQ(table.form[k].e0[0], 0.0) << k;
+    EXPECT_EQ(table.form[k].e1[0], 0.0) << k;
+    EXPECT_EQ(table.form[k].e2[0], 0.0) << k;
   }
   EXPECT_FLOAT_EQ(table.invSampleRate, 1.0f / 48000.0f);
 }

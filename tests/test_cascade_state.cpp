@@ -38,10 +38,10 @@ TEST(CascadeState, ANonFiniteValueAnywhereReachesTheNewestStateInOneSample) {
 
   dsp::CascadeState state{};
   state.clear();
-  EXPECT_TRUE(state.newestFinite());
+  EXPECT_TRUE(state.lastBandFinite());
   state.w1[3][0] = std::numeric_limits<double>::max();
   state.w2[10][1] = -std::numeric_limits<double>::max();
-  EXPECT_TRUE(state.newestFinite()) << "large finite values are not faults";
+  EXPECT_TRUE(state.lastBandFinite()) << "large finite values are not faults";
 
   float inL[1] = {0.25f}, inR[1] = {-0.25f}, outL[1], outR[1];
   float* in[2] = {inL, inR};
@@ -57,7 +57,7 @@ TEST(CascadeState, ANonFiniteValueAnywhereReachesTheNewestStateInOneSample) {
             dsp::GainState gain{1.0f, 1.0f};
             LevelMeter meter;
             dsp::runCascade(*table, probe, gain, meter, {in, out}, 0, 1, true);
-            EXPECT_FALSE(probe.newestFinite()) << (table == &flat ? "flat" : "boosted") << " band "
+            EXPECT_FALSE(probe.lastBandFinite()) << (table == &flat ? "flat" : "boosted") << " band "
                                                << band << " channel " << c << " w" << which + 1;
           }
         }
