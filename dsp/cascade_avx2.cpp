@@ -13,14 +13,13 @@
 namespace {
 
 // Two (left, right) pairs of doubles per vector, five vectors: bands 1 6, 2 7,
-// 3 8, 4 9 and 5 10, no padding.
+// 3 8, 4 9 and 5 10, no padding; bands 6 to 10 five samples behind.
 struct Avx2 {
   using Lane = __m256d;
   using Pair = __m128d;
   using Vec = __m256;
   static constexpr int kLanes = 4;
   static constexpr int kVecs = 5;
-  static constexpr int kLastVec = 4;
   static constexpr int kFloats = 8;
 
   // Slot i of a lane from the (left, right) pair at p[i].
@@ -36,11 +35,12 @@ struct Avx2 {
   static Lane mul(Lane a, Lane b) { return _mm256_mul_pd(a, b); }
   static Lane mulAdd(Lane a, Lane b, Lane c) { return _mm256_fmadd_pd(a, b, c); }
 
-  // [input, p0] from [p0, p1], a pair being one 128-bit half.
-  static Lane shiftIn(Lane last, const float* pair) {
+  // [input, line], a pair being one 128-bit half.
+  static Lane shiftIn(const double* line, const float* pair) {
     const __m128 in = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)));
-    return _mm256_permute2f128_pd(_mm256_castpd128_pd256(_mm_cvtps_pd(in)), last, 0x20);
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_cvtps_pd(in)), _mm_load_pd(line), 1);
   }
+  static void storeFirstPair(double* dst, Lane v) { _mm_store_pd(dst, _mm256_castpd256_pd128(v)); }
   static void storeLastPair(float* dst, Lane v) {
     _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(_mm256_extractf128_pd(v, 1)));
   }

@@ -19,7 +19,6 @@ struct Sse2 {
   using Vec = __m128;
   static constexpr int kLanes = 2;
   static constexpr int kVecs = 10;
-  static constexpr int kLastVec = 9;
   static constexpr int kFloats = 4;
 
   static Lane laneLoadPairs(const double* const* p) { return _mm_load_pd(p[0]); }
@@ -29,8 +28,8 @@ struct Sse2 {
   static Lane mul(Lane a, Lane b) { return _mm_mul_pd(a, b); }
   static Lane mulAdd(Lane a, Lane b, Lane c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
 
-  // Band 1 has the first vector to itself, so its input replaces it whole.
-  static Lane shiftIn(Lane, const float* pair) {
+  // All bands are in slot 0: nothing is handed on.
+  static Lane shiftIn(const double*, const float* pair) {
     return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair))));
   }
   static void storeLastPair(float* dst, Lane v) {

@@ -1,11 +1,13 @@
-// The cascade as a wavefront: band k works on sample n - (k - 1) while band 1
-// takes sample n, so all ten bands of both channels advance in one step of a
-// few wide vectors instead of twenty dependent sections per sample. Each band
-// sits in a fixed (left, right) pair of lanes; slot i of vector v holds band
-// i * V + v + 1, so a band's input is the same slot of the previous vector and
-// only the first vector needs its lanes moved by one pair. The ramps in and
-// out of the wavefront, and stretches too short for it, run band after band
-// instead, with both channels of a band in one 128-bit pair.
+// The cascade in lanes: slot i of vector v holds band i * V + v + 1, both
+// channels of it in one (left, right) pair of doubles, and the bands of slot
+// i work on sample n - i * V while those of slot 0 take sample n. Within one
+// step the vectors run one after another, each taking the previous one's
+// output; the last band of a slot hands its output to the first of the next
+// slot V steps later, through a short line on the stack. So the steps are
+// independent but for each band's own state, and the states of all bands
+// stay in registers. The ramps in and out, and stretches too short for
+// them, run band after band instead, with both channels of a band in one
+// 128-bit pair.
 //
 // This header is compiled once per instruction set, each time with a traits
 // type local to that translation unit, so no code is shared between them.
@@ -16,15 +18,13 @@
 
 namespace dsp::wavefront {
 
-constexpr int kLag = kBandCount - 1;  // steps from band 1 taking a sample to band 10 giving it out
 constexpr float kDecay = 0.9999f;     // the level meter's decay per sample
 constexpr int kChunk = 128;           // steps staged at once on the stack
 // Below this many samples the ramp in and out of the wavefront costs more
 // than it saves, and each sample runs through the bands one after another.
 constexpr int kShortStretch = 12;
-// Samples that every band takes after the wavefront, one after another.
+// Samples that every band takes after the lanes, one after another.
 constexpr int kTail = 2;
-static_assert(kShortStretch > kLag + kTail, "the wavefront has a steady part");
 
 template <class T>
 struct Kernel {
@@ -39,17 +39,18 @@ struct Kernel {
   static constexpr int kFloats = T::kFloats;
   static constexpr int kPairs = kLanes / 2;
   static_assert(kVecs * kPairs >= kBandCount, "every band needs a slot");
-  static_assert((kBandCount - 1) % kVecs == T::kLastVec && (kBandCount - 1) / kVecs == kPairs - 1,
-                "the traits store band 10 from where the layout puts it");
+  static_assert((kBandCount - 1) % kVecs == kVecs - 1 && (kBandCount - 1) / kVecs == kPairs - 1,
+                "band 10 is the last slot of the last vector");
+  static_assert(kPairs <= 2, "the line hands on from one slot to one other");
+  // Steps from band 1 taking a sample to band 10 giving it out.
+  static constexpr int kLag = (kPairs - 1) * kVecs;
+  static_assert(kShortStretch > kLag + kTail, "the lanes have a steady part");
 
   struct Lanes {
     Lane na1[kVecs], na2[kVecs], e0[kVecs], e1[kVecs], e2[kVecs];
   };
-  // y is each vector's output of the last step: the next vector's input now.
-  // The ramp in leaves it, the ramp out takes it over; it is never kept.
   struct History {
     Lane w1[kVecs], w2[kVecs];
-    Lane y[kVecs];
   };
 
   static int low(int a, int b) { return a < b ? a : b; }
@@ -132,28 +133,29 @@ struct Kernel {
     }
   }
 
-  // One step of every band. From the last vector down, each vector reads
-  // its predecessor's output before that is replaced; the first vector's
-  // input comes across lanes from the last one's, taken before.
-  static void step(const Lanes& l, History& h, const float* in, float* out) {
-    const Lane x0 = T::shiftIn(h.y[kVecs - 1], in);
+  // One step of every band: slot 0 takes the input pair, slot 1 the line's
+  // pair from kLag steps back; the line gets the last vector's slot 0.
+  static void step(const Lanes& l, History& h, const float* in, const double* line,
+                   double* lineOut, float* out) {
+    Lane x = T::shiftIn(line, in);
 #pragma GCC unroll 10
-    for (int v = kVecs - 1; v >= 0; --v) {
-      const Lane x = v == 0 ? x0 : h.y[v - 1];
+    for (int v = 0; v < kVecs; ++v) {
       Lane w;
-      h.y[v] = shelfForm(v) ? shelf(l.na1[v], l.na2[v], l.e0[v], l.e1[v], l.e2[v], x, h.w1[v],
-                                    h.w2[v], w)
-                            : bell(l.na1[v], l.na2[v], l.e0[v], x, h.w1[v], h.w2[v], w);
+      x = shelfForm(v) ? shelf(l.na1[v], l.na2[v], l.e0[v], l.e1[v], l.e2[v], x, h.w1[v],
+                               h.w2[v], w)
+                       : bell(l.na1[v], l.na2[v], l.e0[v], x, h.w1[v], h.w2[v], w);
       h.w2[v] = h.w1[v];
       h.w1[v] = w;
     }
-    T::storeLastPair(out, h.y[T::kLastVec]);
+    if constexpr (kPairs > 1) T::storeFirstPair(lineOut, x);
+    T::storeLastPair(out, x);
   }
 
-  // Steps [0, n) where every band has a sample to work on.
-  static void steady(const Lanes& l, History& history, const float* in, float* out, int n) {
+  // Steps [0, n); line[j] is the pair that step j - kLag handed on.
+  static void steady(const Lanes& l, History& history, const float* in, double (*line)[2],
+                     float* out, int n) {
     History h = history;  // a local copy the compiler can keep in registers
-    for (int t = 0; t < n; ++t) step(l, h, in + 2 * t, out + 2 * t);
+    for (int t = 0; t < n; ++t) step(l, h, in + 2 * t, line[t], line[t + kLag], out + 2 * t);
     history = h;
   }
 
@@ -341,8 +343,8 @@ struct Kernel {
     int from[kBandCount + 1];
     int to[kBandCount + 1];
     // Every input of a sample is read before any output is written, so the
-    // buffers may alias: a short stretch takes all its inputs first, and
-    // the wavefront's outputs trail its inputs by kLag samples.
+    // buffers may alias: a short stretch takes each sample's inputs first,
+    // and the lanes' outputs trail their inputs by kLag + kTail samples.
     if (count < kShortStretch) {
       float g = gain.currentGain;
       const float target = gain.gainTarget;
@@ -359,57 +361,46 @@ struct Kernel {
       return;
     }
 
-    // Ramp in: band k takes samples [0, kLag + 1 - k), up to the step before
-    // band 10 takes sample 0; x[j] is left with band kLag - j's output of
-    // sample j, the input its successor takes in the first steady step.
+    // Ramp in: the bands of slot 0 take samples [0, kLag), which leaves
+    // the last one's outputs in x, the line's first kLag pairs.
     pairsFromInputs(inL, inR, kLag, x);
     for (int k = 1; k <= kBandCount; ++k) {
       from[k] = 0;
-      to[k] = kLag + 1 - k;
+      to[k] = k <= kVecs ? kLag : 0;
     }
     bandByBand(t, s, x, from, to, false);
     Lanes lanes;
     prepare(t, lanes);
     History h;
     loadHistory(s, h);
-    alignas(16) double none[2] = {0.0, 0.0};
-    for (int v = 0; v < kVecs; ++v) {
-      const double* y[kPairs];
-      for (int i = 0; i < kPairs; ++i) {
-        const int k = bandOf(v, i);
-        y[i] = k < kBandCount ? x[kLag - k] : none;
-      }
-      h.y[v] = T::laneLoadPairs(y);
-    }
+    alignas(16) double line[kChunk + kLag][2];
+    for (int j = 0; j < kLag; ++j) T::pairStore(line[j], T::pairLoad(x[j]));
 
-    // Steady: step t has band 1 take sample t and band 10 give out sample
+    // Steady: step t has slot 0 take sample t and band 10 give out sample
     // t - kLag. It stops kTail samples early, so that every signal's last
     // two values pass through the ramp out, where the state keeps them.
     const int steadyEnd = count - kTail;
     alignas(64) float out[2 * kChunk];
     for (int t0 = kLag; t0 < steadyEnd; t0 += kChunk) {
       const int n = low(kChunk, steadyEnd - t0);
+      if (t0 > kLag) {
+        for (int j = 0; j < kLag; ++j) T::pairStore(line[j], T::pairLoad(line[kChunk + j]));
+      }
       stageInput(inL + t0, inR + t0, n, stage);
-      steady(lanes, h, stage, out, n);
+      steady(lanes, h, stage, line, out, n);
       emit(out, n, gain, t.invSampleRate, peak, outL + t0 - kLag, outR + t0 - kLag, replacing,
            gains);
     }
     storeHistory(h, s);
 
-    // Ramp out: band k takes samples [steadyEnd + 1 - k, count), x indexed
-    // from steadyEnd - kLag; band k - 1's last steady output starts it.
-    for (int v = 0; v < kVecs; ++v) {
-      double* y[kPairs];
-      for (int i = 0; i < kPairs; ++i) {
-        const int k = bandOf(v, i);
-        y[i] = k < kBandCount ? x[kLag - k] : none;
-      }
-      T::laneStorePairs(y, h.y[v]);
-    }
+    // Ramp out, in x from sample steadyEnd - kLag: slot 0 takes the last
+    // kTail samples, slot 1 the line's last kLag pairs and what slot 0 gives.
+    const int lineEnd = (steadyEnd - kLag - 1) % kChunk + 1 + kLag;  // past the last pair handed on
+    for (int j = 0; j < kLag; ++j) T::pairStore(x[j], T::pairLoad(line[lineEnd - kLag + j]));
     pairsFromInputs(inL + steadyEnd, inR + steadyEnd, kTail, x + kLag);
     s.newest ^= count & 1;  // as if kept sample by sample, so that a split changes no bit
     for (int k = 1; k <= kBandCount; ++k) {
-      from[k] = kLag + 1 - k;
+      from[k] = k <= kVecs ? kLag : 0;
       to[k] = kLag + kTail;
     }
     bandByBand(t, s, x, from, to, true);
