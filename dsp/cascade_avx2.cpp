@@ -1,10 +1,11 @@
-// The wavefront on 256-bit vectors. Only this file is compiled for AVX2 and
+// The cascade on 256-bit vectors. Only this file is compiled for AVX2 and
 // FMA, and runCascade calls it only where the CPU has both.
 //
 // The multiply-adds are fused: in the identity-plus-correction form no
 // product has to cancel another one exactly (a flat band's corrections are
 // 0), so the single rounding only makes each section more accurate. It also
-// makes this kernel round differently from the SSE2 one, which has no FMA.
+// makes this kernel round differently from the SSE2 one, which has no FMA;
+// the layout and the order of operations are the same.
 #include <immintrin.h>
 
 #include "dsp/cascade_kernels.h"

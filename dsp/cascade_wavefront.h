@@ -133,29 +133,48 @@ struct Kernel {
     }
   }
 
-  // One step of every band: slot 0 takes the input pair, slot 1 the line's
-  // pair from kLag steps back; the line gets the last vector's slot 0.
-  static void step(const Lanes& l, History& h, const float* in, const double* line,
-                   double* lineOut, float* out) {
-    Lane x = T::shiftIn(line, in);
-#pragma GCC unroll 10
-    for (int v = 0; v < kVecs; ++v) {
-      Lane w;
-      x = shelfForm(v) ? shelf(l.na1[v], l.na2[v], l.e0[v], l.e1[v], l.e2[v], x, h.w1[v],
-                               h.w2[v], w)
-                       : bell(l.na1[v], l.na2[v], l.e0[v], x, h.w1[v], h.w2[v], w);
-      h.w2[v] = h.w1[v];
-      h.w1[v] = w;
-    }
-    if constexpr (kPairs > 1) T::storeFirstPair(lineOut, x);
-    T::storeLastPair(out, x);
+  // Vector v of one step, on its input x.
+  static Lane vector(const Lanes& l, History& h, int v, Lane x) {
+    Lane w;
+    const Lane y = shelfForm(v) ? shelf(l.na1[v], l.na2[v], l.e0[v], l.e1[v], l.e2[v], x,
+                                        h.w1[v], h.w2[v], w)
+                                : bell(l.na1[v], l.na2[v], l.e0[v], x, h.w1[v], h.w2[v], w);
+    h.w2[v] = h.w1[v];
+    h.w1[v] = w;
+    return y;
   }
 
-  // Steps [0, n); line[j] is the pair that step j - kLag handed on.
+  // Steps [0, n): step t has slot 0 take in[t] and slot 1 the line's pair
+  // line[t], and hands the last vector's slot 0 on to line[t + kLag]. Within
+  // a step each vector waits for the one before; two steps are interleaved,
+  // the second one vector behind, so that the processor always has the
+  // other step's work to do meanwhile.
   static void steady(const Lanes& l, History& history, const float* in, double (*line)[2],
                      float* out, int n) {
     History h = history;  // a local copy the compiler can keep in registers
-    for (int t = 0; t < n; ++t) step(l, h, in + 2 * t, line[t], line[t + kLag], out + 2 * t);
+    auto finish = [&](int t, Lane y) {
+      if constexpr (kPairs > 1) T::storeFirstPair(line[t + kLag], y);
+      T::storeLastPair(out + 2 * t, y);
+    };
+    int t = 0;
+    for (; t + 2 <= n; t += 2) {
+      Lane a = vector(l, h, 0, T::shiftIn(line[t], in + 2 * t));
+      Lane b = T::shiftIn(line[t + 1], in + 2 * t + 2);
+#pragma GCC unroll 10
+      for (int v = 1; v < kVecs; ++v) {
+        a = vector(l, h, v, a);
+        b = vector(l, h, v - 1, b);
+      }
+      finish(t, a);
+      b = vector(l, h, kVecs - 1, b);
+      finish(t + 1, b);
+    }
+    for (; t < n; ++t) {
+      Lane a = T::shiftIn(line[t], in + 2 * t);
+#pragma GCC unroll 10
+      for (int v = 0; v < kVecs; ++v) a = vector(l, h, v, a);
+      finish(t, a);
+    }
     history = h;
   }
 
