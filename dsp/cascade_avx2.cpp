@@ -21,6 +21,7 @@ struct Avx2 {
   using Vec = __m256;
   static constexpr int kLanes = 4;
   static constexpr int kVecs = 5;
+  static constexpr int kInterleave = 2;  // steps run together: as many as the registers hold
   static constexpr int kFloats = 8;
 
   // Slot i of a lane from the (left, right) pair at p[i].

@@ -26,6 +26,7 @@ struct Sse2 {
   using Vec = __m128;
   static constexpr int kLanes = 4;
   static constexpr int kVecs = 5;
+  static constexpr int kInterleave = 1;  // steps run together: as many as the registers hold
   static constexpr int kFloats = 4;
 
   static Lane laneLoadPairs(const double* const* p) { return {_mm_load_pd(p[0]), _mm_load_pd(p[1])}; }

@@ -22,7 +22,7 @@ constexpr float kDecay = 0.9999f;     // the level meter's decay per sample
 constexpr int kChunk = 128;           // steps staged at once on the stack
 // Below this many samples the ramp in and out of the wavefront costs more
 // than it saves, and each sample runs through the bands one after another.
-constexpr int kShortStretch = 12;
+constexpr int kShortStretch = 24;
 // Samples that every band takes after the lanes, one after another.
 constexpr int kTail = 2;
 
@@ -146,9 +146,10 @@ struct Kernel {
 
   // Steps [0, n): step t has slot 0 take in[t] and slot 1 the line's pair
   // line[t], and hands the last vector's slot 0 on to line[t + kLag]. Within
-  // a step each vector waits for the one before; two steps are interleaved,
-  // the second one vector behind, so that the processor always has the
-  // other step's work to do meanwhile.
+  // a step each vector waits for the one before, so kInterleave steps run
+  // together, each one vector behind the one before it: the processor
+  // always has another step's work to do while one waits.
+  static constexpr int kInterleave = T::kInterleave;
   static void steady(const Lanes& l, History& history, const float* in, double (*line)[2],
                      float* out, int n) {
     History h = history;  // a local copy the compiler can keep in registers
@@ -157,17 +158,19 @@ struct Kernel {
       T::storeLastPair(out + 2 * t, y);
     };
     int t = 0;
-    for (; t + 2 <= n; t += 2) {
-      Lane a = vector(l, h, 0, T::shiftIn(line[t], in + 2 * t));
-      Lane b = T::shiftIn(line[t + 1], in + 2 * t + 2);
-#pragma GCC unroll 10
-      for (int v = 1; v < kVecs; ++v) {
-        a = vector(l, h, v, a);
-        b = vector(l, h, v - 1, b);
+    for (; t + kInterleave <= n; t += kInterleave) {
+      Lane x[kInterleave];
+#pragma GCC unroll 8
+      for (int j = 0; j < kInterleave; ++j) x[j] = T::shiftIn(line[t + j], in + 2 * (t + j));
+#pragma GCC unroll 16
+      for (int phase = 0; phase < kVecs + kInterleave - 1; ++phase) {
+#pragma GCC unroll 8
+        for (int j = 0; j < kInterleave; ++j) {
+          const int v = phase - j;
+          if (v >= 0 && v < kVecs) x[j] = vector(l, h, v, x[j]);
+          if (v == kVecs - 1) finish(t + j, x[j]);
+        }
       }
-      finish(t, a);
-      b = vector(l, h, kVecs - 1, b);
-      finish(t + 1, b);
     }
     for (; t < n; ++t) {
       Lane a = T::shiftIn(line[t], in + 2 * t);
@@ -358,7 +361,7 @@ struct Kernel {
     float* outR = buffers.outputs[1] + first;
     alignas(64) float stage[2 * kChunk];
     alignas(64) float gains[kChunk];
-    alignas(16) double x[kShortStretch][2];
+    alignas(16) double x[kLag + kTail][2];
     int from[kBandCount + 1];
     int to[kBandCount + 1];
     // Every input of a sample is read before any output is written, so the
