@@ -17,6 +17,7 @@
 
 #include "dsp/cascade_kernels.h"
 #include "peer_settings.h"
+#include "session_costs.h"
 #include "subjects.h"
 #include "timing_table.h"
 
@@ -184,5 +185,39 @@ int main(int argc, char** argv) {
         cases.size(), [&](std::size_t c, int b) {
           return fixed(results[b][c].median, 2) + " (" + fixed(results[b][c].min, 2) + ")";
         });
+
+  // Bringing a plug-in up and opening its editor, beside the two peers that
+  // have editors of their own.
+  constexpr int kCycles = 30;
+  std::printf("\nInstantiation (entry, effOpen, rate, resume) and editor open (effEditOpen until the "
+              "first idle has drawn), ms, median of %d\n\n| | instantiation | editor open |\n|---|---:|---:|\n",
+              kCycles);
+  std::vector<std::pair<std::string, std::string>> sessionSubjects = {{"Veltris", veltrisPath}};
+  for (int p = 0; p < 2; ++p) {
+    for (const auto& dir : peerDirs) {
+      const std::string path = dir + "/" + kPeers[p].file;
+      if (!isFile(path)) continue;
+      sessionSubjects.emplace_back(kPeers[p].name, path);
+      break;
+    }
+  }
+  for (const auto& [name, path] : sessionSubjects) {
+    std::string why, editorWhy;
+    const double open = instantiationMs(path, kCycles, why);
+    const double editor = editorOpenMs(path, kCycles, editorWhy);
+    std::printf("| %s | %s | %s |\n", name.c_str(), open < 0 ? ("skipped: " + why).c_str() : fixed(open, 3).c_str(),
+                editor < 0 ? ("skipped: " + editorWhy).c_str() : fixed(editor, 1).c_str());
+  }
+  constexpr int kInstances = 64;
+  std::string why;
+  const InstanceCost many = instancesInTurn(veltrisPath, kInstances, rounds, why);
+  if (many.alone < 0) {
+    std::printf("\n%d instances: skipped: %s\n", kInstances, why.c_str());
+  } else {
+    std::printf("\n%d instances of Veltris processed in turn at block 64, each with buffers of its own: "
+                "%s ns per frame per instance; one instance alone: %s ns (%s×)\n",
+                kInstances, fixed(many.inTurn, 2).c_str(), fixed(many.alone, 2).c_str(),
+                fixed(many.inTurn / many.alone, 2).c_str());
+  }
   return 0;
 }
