@@ -20,16 +20,16 @@ namespace dsp::wavefront {
 
 constexpr float kDecay = 0.9999f;     // the level meter's decay per sample
 constexpr int kChunk = 128;           // steps staged at once on the stack
-// Below this many samples the ramp in and out of the wavefront costs more
-// than it saves, and each sample runs through the bands one after another.
+// Below this many samples the ramps in and out of the lanes cost more than
+// they save, and each sample runs through the bands one after another.
 constexpr int kShortStretch = 24;
-// Samples that every band takes after the lanes, one after another.
+// The last two values of each signal, which the state keeps.
 constexpr int kTail = 2;
 
 template <class T>
 struct Kernel {
-  // The cascade runs on vectors of doubles: Lane in the wavefront, Pair (the
-  // two channels of one band) one sample at a time. Staging, gain and meter
+  // The cascade runs on vectors of doubles: Lane in the lanes, Pair (the
+  // two channels of one band) band after band. Staging, gain and meter
   // run on vectors of floats (Vec).
   using Lane = typename T::Lane;
   using Pair = typename T::Pair;
@@ -181,6 +181,16 @@ struct Kernel {
     history = h;
   }
 
+  // Step t alone, keeping each vector's output in kept.
+  static void keptStep(const Lanes& l, History& h, const float* in, double (*line)[2], float* out,
+                       int t, Lane* kept) {
+    Lane x = T::shiftIn(line[t], in + 2 * t);
+#pragma GCC unroll 10
+    for (int v = 0; v < kVecs; ++v) kept[v] = x = vector(l, h, v, x);
+    if constexpr (kPairs > 1) T::storeFirstPair(line[t + kLag], x);
+    T::storeLastPair(out + 2 * t, x);
+  }
+
   // Signal j's last two values, from the end of its run in x.
   static void keepLast(CascadeState& s, int j, const double (*x)[2], int to) {
     T::pairStore(s.y[s.newest ^ 1][j], T::pairLoad(x[to - 2]));
@@ -215,14 +225,14 @@ struct Kernel {
     T::pairStore(s.w2[K], w2);
     if (keep) keepLast(s, K, x, to);
   }
-  // Bands K to 10, band k over [from[k], to[k]); `keep`: these are the
-  // stretch's last samples, at least two of every signal, which the state
+  // Bands K to 10, band k over [from[k], to[k]); `keep`: where a band takes
+  // samples, they are the stretch's last, at least two, which the state
   // keeps.
   template <int K = 1>
   static void bandByBand(const CoefficientTable& t, CascadeState& s, double (*x)[2],
                          const int* from, const int* to, bool keep) {
     if constexpr (K == 1) {
-      if (keep) keepLast(s, 0, x, to[1]);
+      if (keep && to[1] > from[1]) keepLast(s, 0, x, to[1]);
     }
     if constexpr (K <= kBandCount) {
       oneBand<K>(t, s, x, from[K], to[K], keep);
@@ -361,12 +371,12 @@ struct Kernel {
     float* outR = buffers.outputs[1] + first;
     alignas(64) float stage[2 * kChunk];
     alignas(64) float gains[kChunk];
-    alignas(16) double x[kLag + kTail][2];
+    alignas(16) double x[kLag][2];
     int from[kBandCount + 1];
     int to[kBandCount + 1];
     // Every input of a sample is read before any output is written, so the
     // buffers may alias: a short stretch takes each sample's inputs first,
-    // and the lanes' outputs trail their inputs by kLag + kTail samples.
+    // and the lanes' outputs trail their inputs by kLag samples.
     if (count < kShortStretch) {
       float g = gain.currentGain;
       const float target = gain.gainTarget;
@@ -399,37 +409,46 @@ struct Kernel {
     for (int j = 0; j < kLag; ++j) T::pairStore(line[j], T::pairLoad(x[j]));
 
     // Steady: step t has slot 0 take sample t and band 10 give out sample
-    // t - kLag. It stops kTail samples early, so that every signal's last
-    // two values pass through the ramp out, where the state keeps them.
-    const int steadyEnd = count - kTail;
+    // t - kLag. The last kTail steps also keep what every vector gives out:
+    // slot 0's last two outputs, which the state keeps.
+    s.newest ^= count & 1;  // as if kept sample by sample, so that a split changes no bit
     alignas(64) float out[2 * kChunk];
-    for (int t0 = kLag; t0 < steadyEnd; t0 += kChunk) {
-      const int n = low(kChunk, steadyEnd - t0);
-      if (t0 > kLag) {
-        for (int j = 0; j < kLag; ++j) T::pairStore(line[j], T::pairLoad(line[kChunk + j]));
-      }
+    Lane kept[kTail][kVecs];
+    int n = 0;
+    for (int t0 = kLag; t0 < count; t0 += n) {
+      // The line goes on where the last chunk left it.
+      for (int j = 0; j < kLag && t0 > kLag; ++j) T::pairStore(line[j], T::pairLoad(line[n + j]));
+      n = low(kChunk, count - t0);
+      if (count - t0 - n > 0 && count - t0 - n < kTail) n -= kTail;  // the kept steps in one chunk
       stageInput(inL + t0, inR + t0, n, stage);
-      steady(lanes, h, stage, line, out, n);
+      const int plain = t0 + n == count ? n - kTail : n;
+      steady(lanes, h, stage, line, out, plain);
+      for (int j = plain; j < n; ++j) {
+        const int tail = j - plain;
+        keptStep(lanes, h, stage, line, out, j, kept[tail]);
+        // The input pair as the lanes took it, offset and all.
+        const Pair input = T::pairFromFloats(stage[2 * j], stage[2 * j + 1]);
+        T::pairStore(s.y[s.newest ^ (kTail - 1 - tail)][0], input);
+        for (int v = 0; v < kVecs; ++v) {
+          T::storeFirstPair(s.y[s.newest ^ (kTail - 1 - tail)][bandOf(v, 0)], kept[tail][v]);
+        }
+      }
       emit(out, n, gain, t.invSampleRate, peak, outL + t0 - kLag, outR + t0 - kLag, replacing,
            gains);
     }
     storeHistory(h, s);
 
-    // Ramp out, in x from sample steadyEnd - kLag: slot 0 takes the last
-    // kTail samples, slot 1 the line's last kLag pairs and what slot 0 gives.
-    const int lineEnd = (steadyEnd - kLag - 1) % kChunk + 1 + kLag;  // past the last pair handed on
-    for (int j = 0; j < kLag; ++j) T::pairStore(x[j], T::pairLoad(line[lineEnd - kLag + j]));
-    pairsFromInputs(inL + steadyEnd, inR + steadyEnd, kTail, x + kLag);
-    s.newest ^= count & 1;  // as if kept sample by sample, so that a split changes no bit
+    // Ramp out: slot 1 takes the line's last kLag pairs, slot 0's outputs of
+    // the last kLag samples.
+    for (int j = 0; j < kLag; ++j) T::pairStore(x[j], T::pairLoad(line[n + j]));
     for (int k = 1; k <= kBandCount; ++k) {
-      from[k] = k <= kVecs ? kLag : 0;
-      to[k] = kLag + kTail;
+      from[k] = 0;
+      to[k] = k <= kVecs ? 0 : kLag;
     }
     bandByBand(t, s, x, from, to, true);
-    const int base = steadyEnd - kLag;
-    floatsFromPairs(x, kLag + kTail, stage);
-    emit(stage, kLag + kTail, gain, t.invSampleRate, peak, outL + base, outR + base, replacing,
-         gains);
+    floatsFromPairs(x, kLag, stage);
+    emit(stage, kLag, gain, t.invSampleRate, peak, outL + count - kLag, outR + count - kLag,
+         replacing, gains);
   }
 };
 
