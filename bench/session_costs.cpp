@@ -40,7 +40,7 @@ vsthost::HostConfig quietHost() {
 
 // Whether any pixel of a strip through the middle of the window is not the
 // background: the editor has drawn.
-bool drawn(const veltris_cli::X11Connection& x, xcb_window_t window, int width, int height) {
+bool stripDrawn(const veltris_cli::X11Connection& x, xcb_window_t window, int width, int height) {
   const int rows = std::min(height, 32);
   const auto cookie = xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
                                     static_cast<std::int16_t>((height - rows) / 2),
@@ -52,6 +52,25 @@ bool drawn(const veltris_cli::X11Connection& x, xcb_window_t window, int width, 
   const std::uint8_t* data = xcb_get_image_data(reply.get());
   const int length = xcb_get_image_data_length(reply.get());
   return std::any_of(data, data + length, [](std::uint8_t byte) { return byte != 0; });
+}
+
+// The window or, where an editor draws in a child window of another depth
+// (whose pixels the parent's image leaves undefined), any of its children.
+bool drawn(const veltris_cli::X11Connection& x, xcb_window_t window, int width, int height) {
+  if (stripDrawn(x, window, width, height)) return true;
+  std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+      xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), window), nullptr), &std::free);
+  if (!tree) return false;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), children[i]), nullptr), &std::free);
+    if (geometry && geometry->width > 0 && geometry->height > 0 &&
+        stripDrawn(x, children[i], geometry->width, geometry->height)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -90,13 +109,32 @@ double editorOpenMs(const std::string& path, int cycles, std::string& why) {
       plugin->open();
       plugin->setSampleRate(kSampleRate);
       plugin->resume();
-      const veltris_cli::EditorSize size = veltris_cli::editorSize(*plugin, path);
+      // Some editors give their size only once open: they get a window of
+      // a common size.
+      veltris_cli::EditorSize size{1024, 640};
+      try {
+        size = veltris_cli::editorSize(*plugin, path);
+      } catch (const veltris_cli::ToolError&) {
+      }
       veltris_cli::HostWindow window(x, {size.width, size.height, "veltris_bench", false});
       window.map();
       x.sync();
       const auto start = Clock::now();
       {
         veltris_cli::EmbeddedEditor editor(*plugin, window.id(), path);
+        // An editor that gave no size before opening may give it now; the
+        // window takes it, as hosts do.
+        try {
+          const veltris_cli::EditorSize opened = veltris_cli::editorSize(*plugin, path);
+          if (opened.width != size.width || opened.height != size.height) {
+            size = opened;
+            const std::uint32_t extent[] = {static_cast<std::uint32_t>(size.width),
+                                            static_cast<std::uint32_t>(size.height)};
+            xcb_configure_window(x.get(), window.id(),
+                                 XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
+          }
+        } catch (const veltris_cli::ToolError&) {
+        }
         bool shown = false;
         while (!shown && msSince(start) < 10000.0) {
           editor.idle();
