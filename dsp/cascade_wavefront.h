@@ -15,10 +15,10 @@
 #pragma once
 
 #include "dsp/cascade.h"
+#include "dsp/cascade_output_stage.h"
 
 namespace dsp::wavefront {
 
-constexpr float kDecay = 0.9999f;     // the level meter's decay per sample
 constexpr int kChunk = 128;           // steps staged at once on the stack
 // Below this many samples the ramps in and out of the lanes cost more than
 // they save, and each sample runs through the bands one after another.
@@ -29,14 +29,12 @@ constexpr int kTail = 2;
 template <class T>
 struct Kernel {
   // The cascade runs on vectors of doubles: Lane in the lanes, Pair (the
-  // two channels of one band) band after band. Staging, gain and meter
-  // run on vectors of floats (Vec).
+  // two channels of one band) band after band.
   using Lane = typename T::Lane;
   using Pair = typename T::Pair;
-  using Vec = typename T::Vec;
+  using Out = OutputStage<T>;
   static constexpr int kVecs = T::kVecs;
   static constexpr int kLanes = T::kLanes;
-  static constexpr int kFloats = T::kFloats;
   static constexpr int kPairs = kLanes / 2;
   static_assert(kVecs * kPairs >= kBandCount, "every band needs a slot");
   static_assert((kBandCount - 1) % kVecs == kVecs - 1 && (kBandCount - 1) / kVecs == kPairs - 1,
@@ -54,7 +52,6 @@ struct Kernel {
   };
 
   static int low(int a, int b) { return a < b ? a : b; }
-  static int high(int a, int b) { return a > b ? a : b; }
   static constexpr int bandOf(int v, int i) { return i * kVecs + v + 1; }
   // A vector that holds a shelf runs every slot in the shelf's form.
   static constexpr bool shelfForm(int v) {
@@ -274,94 +271,6 @@ struct Kernel {
     for (int j = 0; j < n; ++j) T::pairToFloats(T::pairLoad(x[j]), stage + 2 * j);
   }
 
-  // The output stage of one sample, as the plain form has it; the meter keeps
-  // the larger of its decayed peak and the level, ignoring a NaN level.
-  static void emitOne(float yL, float yR, float g, float& peak, float* outL, float* outR,
-                      bool replacing) {
-    const float level = (__builtin_fabsf(yL) + __builtin_fabsf(yR)) * g * 0.5f;
-    peak *= kDecay;
-    peak = level > peak ? level : peak;
-    if (replacing) {
-      *outL = yL * g;
-      *outR = yR * g;
-    } else {
-      *outL += yL * g;
-      *outR += yR * g;
-    }
-  }
-
-  struct DecayPowers {
-    float lane[kFloats];  // lane j: decay over the kFloats - 1 - j samples after it
-    float whole;          // decay over all kFloats samples
-  };
-  static constexpr DecayPowers decayPowers() {
-    DecayPowers p{};
-    float d = 1.0f;
-    for (int j = kFloats - 1; j >= 0; --j) {
-      p.lane[j] = d;
-      d *= kDecay;
-    }
-    p.whole = d;
-    return p;
-  }
-
-  // Gain, meter and output of `m` staged samples that go to outL/outR[0, m).
-  static void emit(const float* stage, int m, GainState& gain, float invSampleRate, float& peak,
-                   float* outL, float* outR, bool replacing, float* gains) {
-    static constexpr DecayPowers kPowers = decayPowers();
-    float g = gain.currentGain;
-    const float target = gain.gainTarget;
-    // Once a glide step no longer moves the gain it never will again.
-    const bool still = g + (target - g) * invSampleRate * kGlideRate == g;
-    if (!still) {
-      for (int j = 0; j < m; ++j) {
-        g = g + (target - g) * invSampleRate * kGlideRate;
-        gains[j] = g;
-      }
-      gain.currentGain = g;
-    }
-    const Vec powers = T::loadu(kPowers.lane);
-    const Vec half = T::set1(0.5f);
-    const Vec steadyGain = T::set1(g);
-    int j = 0;
-    for (; j + kFloats <= m; j += kFloats) {
-      Vec yL, yR;
-      T::deinterleave(stage + 2 * j, yL, yR);
-      const Vec gv = still ? steadyGain : T::loadu(gains + j);
-      const Vec level = T::mul(T::mul(T::add(T::abs(yL), T::abs(yR)), gv), half);
-      const float loudest = T::hmax(T::mul(level, powers));
-      const float decayed = peak * kPowers.whole;
-      peak = loudest > decayed ? loudest : decayed;
-      const Vec oL = T::mul(yL, gv);
-      const Vec oR = T::mul(yR, gv);
-      if (replacing) {
-        T::storeu(outL + j, oL);
-        T::storeu(outR + j, oR);
-      } else {
-        T::storeu(outL + j, T::add(T::loadu(outL + j), oL));
-        T::storeu(outR + j, T::add(T::loadu(outR + j), oR));
-      }
-    }
-    for (; j < m; ++j) {
-      emitOne(stage[2 * j], stage[2 * j + 1], still ? g : gains[j], peak, outL + j, outR + j,
-              replacing);
-    }
-  }
-
-  // Interleaves inputs [0, n) with the offset into pairs.
-  static void stageInput(const float* inL, const float* inR, int n, float* stage) {
-    const Vec offset = T::set1(kInputOffset);
-    int j = 0;
-    for (; j + kFloats <= n; j += kFloats) {
-      T::interleave(T::add(T::loadu(inL + j), offset), T::add(T::loadu(inR + j), offset),
-                    stage + 2 * j);
-    }
-    for (; j < n; ++j) {
-      stage[2 * j] = inL[j] + kInputOffset;
-      stage[2 * j + 1] = inR[j] + kInputOffset;
-    }
-  }
-
   static void run(const CoefficientTable& t, CascadeState& s, GainState& gain, float& peak,
                   StereoBuffers buffers, int first, int count, bool replacing) {
     if (count <= 0) return;
@@ -387,7 +296,7 @@ struct Kernel {
         float out[2];
         T::pairToFloats(y, out);
         g = g + (target - g) * t.invSampleRate * kGlideRate;
-        emitOne(out[0], out[1], g, peak, outL + j, outR + j, replacing);
+        Out::emitOne(out[0], out[1], g, peak, outL + j, outR + j, replacing);
       }
       gain.currentGain = g;
       return;
@@ -420,7 +329,7 @@ struct Kernel {
       for (int j = 0; j < kLag && t0 > kLag; ++j) T::pairStore(line[j], T::pairLoad(line[n + j]));
       n = low(kChunk, count - t0);
       if (count - t0 - n > 0 && count - t0 - n < kTail) n -= kTail;  // the kept steps in one chunk
-      stageInput(inL + t0, inR + t0, n, stage);
+      Out::stageInput(inL + t0, inR + t0, n, stage);
       const int plain = t0 + n == count ? n - kTail : n;
       steady(lanes, h, stage, line, out, plain);
       for (int j = plain; j < n; ++j) {
@@ -433,7 +342,7 @@ struct Kernel {
           T::storeFirstPair(s.y[s.newest ^ (kTail - 1 - tail)][bandOf(v, 0)], kept[tail][v]);
         }
       }
-      emit(out, n, gain, t.invSampleRate, peak, outL + t0 - kLag, outR + t0 - kLag, replacing,
+      Out::emit(out, n, gain, t.invSampleRate, peak, outL + t0 - kLag, outR + t0 - kLag, replacing,
            gains);
     }
     storeHistory(h, s);
@@ -447,7 +356,7 @@ struct Kernel {
     }
     bandByBand(t, s, x, from, to, true);
     floatsFromPairs(x, kLag, stage);
-    emit(stage, kLag, gain, t.invSampleRate, peak, outL + count - kLag, outR + count - kLag,
+    Out::emit(stage, kLag, gain, t.invSampleRate, peak, outL + count - kLag, outR + count - kLag,
          replacing, gains);
   }
 };
