@@ -43,6 +43,9 @@ struct Avx2 {
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_cvtps_pd(in)), _mm_load_pd(line), 1);
   }
   static void storeFirstPair(double* dst, Lane v) { _mm_store_pd(dst, _mm256_castpd256_pd128(v)); }
+  // Slot 0 from a, slot 1 from b.
+  static Lane firstFromSecondFrom(Lane a, Lane b) { return _mm256_blend_pd(a, b, 0xc); }
+  static void storeSecondPair(double* dst, Lane v) { _mm_store_pd(dst, _mm256_extractf128_pd(v, 1)); }
   static void storeLastPair(float* dst, Lane v) {
     _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(_mm256_extractf128_pd(v, 1)));
   }

@@ -49,6 +49,9 @@ struct Sse2 {
             _mm_load_pd(line)};
   }
   static void storeFirstPair(double* dst, Lane v) { _mm_store_pd(dst, v.lo); }
+  // Slot 0 from a, slot 1 from b.
+  static Lane firstFromSecondFrom(Lane a, Lane b) { return {a.lo, b.hi}; }
+  static void storeSecondPair(double* dst, Lane v) { _mm_store_pd(dst, v.hi); }
   static void storeLastPair(float* dst, Lane v) {
     _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(v.hi));
   }

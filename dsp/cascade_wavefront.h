@@ -42,7 +42,7 @@ struct Kernel {
   static_assert(kPairs <= 2, "the line hands on from one slot to one other");
   // Steps from band 1 taking a sample to band 10 giving it out.
   static constexpr int kLag = (kPairs - 1) * kVecs;
-  static_assert(kShortStretch > kLag + kTail, "the lanes have a steady part");
+  static_assert(kShortStretch > kLag + kTail && kLag >= kTail, "the lanes have a steady part");
 
   struct Lanes {
     Lane na1[kVecs], na2[kVecs], e0[kVecs], e1[kVecs], e2[kVecs];
@@ -188,55 +188,6 @@ struct Kernel {
     T::storeLastPair(out + 2 * t, x);
   }
 
-  // Signal j's last two values, from the end of its run in x.
-  static void keepLast(CascadeState& s, int j, const double (*x)[2], int to) {
-    T::pairStore(s.y[s.newest ^ 1][j], T::pairLoad(x[to - 2]));
-    T::pairStore(s.y[s.newest][j], T::pairLoad(x[to - 1]));
-  }
-
-  // Band K over samples [from, to) of x, which holds band K-1's outputs
-  // there and gets band K's.
-  template <int K>
-  static void oneBand(const CoefficientTable& t, CascadeState& s, double (*x)[2], int from,
-                      int to, bool keep) {
-    if (from >= to) return;
-    const CoefficientTable::SectionForm& f = t.form[K];
-    const Pair na1 = T::pairLoad(f.na1);
-    const Pair na2 = T::pairLoad(f.na2);
-    const Pair e0 = T::pairLoad(f.e0);
-    const Pair e1 = T::pairLoad(f.e1);
-    const Pair e2 = T::pairLoad(f.e2);
-    Pair w1 = T::pairLoad(s.w1[K]);
-    Pair w2 = T::pairLoad(s.w2[K]);
-    for (int j = from; j < to; ++j) {
-      const Pair in = T::pairLoad(x[j]);
-      Pair w;
-      // Each band in the form and the rounding that its vector has.
-      constexpr bool kShelf = shelfForm((K - 1) % kVecs);
-      T::pairStore(x[j], kShelf ? shelf(na1, na2, e0, e1, e2, in, w1, w2, w)
-                                : bell(na1, na2, e0, in, w1, w2, w));
-      w2 = w1;
-      w1 = w;
-    }
-    T::pairStore(s.w1[K], w1);
-    T::pairStore(s.w2[K], w2);
-    if (keep) keepLast(s, K, x, to);
-  }
-  // Bands K to 10, band k over [from[k], to[k]); `keep`: where a band takes
-  // samples, they are the stretch's last, at least two, which the state
-  // keeps.
-  template <int K = 1>
-  static void bandByBand(const CoefficientTable& t, CascadeState& s, double (*x)[2],
-                         const int* from, const int* to, bool keep) {
-    if constexpr (K == 1) {
-      if (keep && to[1] > from[1]) keepLast(s, 0, x, to[1]);
-    }
-    if constexpr (K <= kBandCount) {
-      oneBand<K>(t, s, x, from[K], to[K], keep);
-      bandByBand<K + 1>(t, s, x, from, to, keep);
-    }
-  }
-
   // One sample through bands K to 10, its signals kept as the newest in
   // slot `newest` of the state: the whole of a short stretch, where x stays
   // in a register from band to band.
@@ -262,13 +213,16 @@ struct Kernel {
     }
   }
 
-  static void pairsFromInputs(const float* inL, const float* inR, int n, double (*x)[2]) {
-    for (int j = 0; j < n; ++j) {
-      T::pairStore(x[j], T::pairFromFloats(inL[j] + kInputOffset, inR[j] + kInputOffset));
+  // Slot 0's pairs of `kept` into signal slot `slot` of the state, or slot 1's.
+  static void keepSlot(CascadeState& s, int slot, const Lane* kept, bool second) {
+    for (int v = 0; v < kVecs; ++v) {
+      double* y = s.y[slot][bandOf(v, second ? 1 : 0)];
+      if (second) {
+        T::storeSecondPair(y, kept[v]);
+      } else {
+        T::storeFirstPair(y, kept[v]);
+      }
     }
-  }
-  static void floatsFromPairs(double (*x)[2], int n, float* stage) {
-    for (int j = 0; j < n; ++j) T::pairToFloats(T::pairLoad(x[j]), stage + 2 * j);
   }
 
   static void run(const CoefficientTable& t, CascadeState& s, GainState& gain, float& peak,
@@ -278,11 +232,7 @@ struct Kernel {
     const float* inR = buffers.inputs[1] + first;
     float* outL = buffers.outputs[0] + first;
     float* outR = buffers.outputs[1] + first;
-    alignas(64) float stage[2 * kChunk];
     alignas(64) float gains[kChunk];
-    alignas(16) double x[kLag][2];
-    int from[kBandCount + 1];
-    int to[kBandCount + 1];
     // Every input of a sample is read before any output is written, so the
     // buffers may alias: a short stretch takes each sample's inputs first,
     // and the lanes' outputs trail their inputs by kLag samples.
@@ -302,31 +252,38 @@ struct Kernel {
       return;
     }
 
-    // Ramp in: the bands of slot 0 take samples [0, kLag), which leaves
-    // the last one's outputs in x, the line's first kLag pairs.
-    pairsFromInputs(inL, inR, kLag, x);
-    for (int k = 1; k <= kBandCount; ++k) {
-      from[k] = 0;
-      to[k] = k <= kVecs ? kLag : 0;
-    }
-    bandByBand(t, s, x, from, to, false);
     Lanes lanes;
     prepare(t, lanes);
     History h;
     loadHistory(s, h);
-    alignas(16) double line[kChunk + kLag][2];
-    for (int j = 0; j < kLag; ++j) T::pairStore(line[j], T::pairLoad(x[j]));
+    s.newest ^= count & 1;  // as if kept sample by sample, so that a split changes no bit
+    alignas(64) float stage[2 * kChunk];
+    alignas(64) float out[2 * kChunk];
+    // line[j] is what step j - kLag of the chunk handed on; the ramp out
+    // reads and writes up to kLag past a whole chunk.
+    alignas(16) double line[kChunk + 2 * kLag][2];
+
+    // Ramp in: kLag whole steps on the first samples, slot 1 on zeros; then
+    // slot 1 gets back the state it had, as if it had not stepped.
+    {
+      const History before = h;
+      Out::stageInput(inL, inR, kLag, stage);
+      for (int j = 0; j < kLag; ++j) line[j][0] = line[j][1] = 0.0;
+      steady(lanes, h, stage, line, out, kLag);
+      for (int v = 0; v < kVecs; ++v) {
+        h.w1[v] = T::firstFromSecondFrom(h.w1[v], before.w1[v]);
+        h.w2[v] = T::firstFromSecondFrom(h.w2[v], before.w2[v]);
+      }
+    }
 
     // Steady: step t has slot 0 take sample t and band 10 give out sample
-    // t - kLag. The last kTail steps also keep what every vector gives out:
-    // slot 0's last two outputs, which the state keeps.
-    s.newest ^= count & 1;  // as if kept sample by sample, so that a split changes no bit
-    alignas(64) float out[2 * kChunk];
+    // t - kLag. The last kTail steps keep what every vector gives out, slot
+    // 0's last two outputs, which the state keeps.
     Lane kept[kTail][kVecs];
-    int n = 0;
+    int n = kLag;  // the ramp in handed on from line[kLag]
     for (int t0 = kLag; t0 < count; t0 += n) {
       // The line goes on where the last chunk left it.
-      for (int j = 0; j < kLag && t0 > kLag; ++j) T::pairStore(line[j], T::pairLoad(line[n + j]));
+      for (int j = 0; j < kLag; ++j) T::pairStore(line[j], T::pairLoad(line[n + j]));
       n = low(kChunk, count - t0);
       if (count - t0 - n > 0 && count - t0 - n < kTail) n -= kTail;  // the kept steps in one chunk
       Out::stageInput(inL + t0, inR + t0, n, stage);
@@ -336,28 +293,35 @@ struct Kernel {
         const int tail = j - plain;
         keptStep(lanes, h, stage, line, out, j, kept[tail]);
         // The input pair as the lanes took it, offset and all.
-        const Pair input = T::pairFromFloats(stage[2 * j], stage[2 * j + 1]);
-        T::pairStore(s.y[s.newest ^ (kTail - 1 - tail)][0], input);
-        for (int v = 0; v < kVecs; ++v) {
-          T::storeFirstPair(s.y[s.newest ^ (kTail - 1 - tail)][bandOf(v, 0)], kept[tail][v]);
+        const int slot = s.newest ^ (kTail - 1 - tail);
+        T::pairStore(s.y[slot][0], T::pairFromFloats(stage[2 * j], stage[2 * j + 1]));
+        keepSlot(s, slot, kept[tail], false);
+      }
+      Out::emit(out, n, gain, t.invSampleRate, peak, outL + t0 - kLag, outR + t0 - kLag,
+                replacing, gains);
+    }
+
+    // Ramp out: kLag whole steps for slot 1's last samples, slot 0 on zeros;
+    // then slot 0 gets back the state it had.
+    {
+      const History before = h;
+      for (int j = 0; j < 2 * kLag; ++j) stage[j] = 0.0f;
+      for (int j = 0; j < kLag; ++j) {
+        if (j < kLag - kTail) {
+          keptStep(lanes, h, stage, line + n, out, j, kept[0]);
+        } else {
+          keptStep(lanes, h, stage, line + n, out, j, kept[j - (kLag - kTail)]);
+          keepSlot(s, s.newest ^ (kLag - 1 - j), kept[j - (kLag - kTail)], true);
         }
       }
-      Out::emit(out, n, gain, t.invSampleRate, peak, outL + t0 - kLag, outR + t0 - kLag, replacing,
-           gains);
+      for (int v = 0; v < kVecs; ++v) {
+        h.w1[v] = T::firstFromSecondFrom(before.w1[v], h.w1[v]);
+        h.w2[v] = T::firstFromSecondFrom(before.w2[v], h.w2[v]);
+      }
+      Out::emit(out, kLag, gain, t.invSampleRate, peak, outL + count - kLag, outR + count - kLag,
+                replacing, gains);
     }
     storeHistory(h, s);
-
-    // Ramp out: slot 1 takes the line's last kLag pairs, slot 0's outputs of
-    // the last kLag samples.
-    for (int j = 0; j < kLag; ++j) T::pairStore(x[j], T::pairLoad(line[n + j]));
-    for (int k = 1; k <= kBandCount; ++k) {
-      from[k] = 0;
-      to[k] = k <= kVecs ? 0 : kLag;
-    }
-    bandByBand(t, s, x, from, to, true);
-    floatsFromPairs(x, kLag, stage);
-    Out::emit(stage, kLag, gain, t.invSampleRate, peak, outL + count - kLag, outR + count - kLag,
-         replacing, gains);
   }
 };
 
