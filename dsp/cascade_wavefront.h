@@ -5,9 +5,10 @@
 // output; the last band of a slot hands its output to the first of the next
 // slot V steps later, through a short line on the stack. So the steps are
 // independent but for each band's own state, and the states of all bands
-// stay in registers. The ramps in and out, and stretches too short for
-// them, run band after band instead, with both channels of a band in one
-// 128-bit pair.
+// stay in registers. The ramps in and out are whole steps too, the slot
+// without samples given its state back after them. Stretches too short for
+// the lanes run sample by sample through the bands, both channels of a band
+// in one 128-bit pair.
 //
 // This header is compiled once per instruction set, each time with a traits
 // type local to that translation unit, so no code is shared between them.
@@ -29,7 +30,7 @@ constexpr int kTail = 2;
 template <class T>
 struct Kernel {
   // The cascade runs on vectors of doubles: Lane in the lanes, Pair (the
-  // two channels of one band) band after band.
+  // two channels of one band) in short stretches.
   using Lane = typename T::Lane;
   using Pair = typename T::Pair;
   using Out = OutputStage<T>;
