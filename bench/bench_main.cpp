@@ -1,7 +1,7 @@
 // Times processReplacing of Veltris, its plain reference cascade and the peer
 // equalisers found on this machine, interleaved in one run, and prints the
 // tables for the README. Usage: veltris_bench [--rounds N] [--frames N]
-// [--plugin PATH] [--baseline PATH] [--peer-dir DIR]...
+// [--plugin PATH] [--baseline PATH] [--peer-dir DIR]... [--sessions-only]
 // --baseline times another build of Veltris alongside, so that a change is
 // judged by a ratio from one interleaved run rather than across runs.
 #include <xmmintrin.h>
@@ -17,6 +17,7 @@
 
 #include "dsp/cascade_kernels.h"
 #include "peer_settings.h"
+#include "session_costs.h"
 #include "subjects.h"
 #include "timing_table.h"
 
@@ -68,20 +69,30 @@ std::string ruler(std::size_t columns) {
 
 int main(int argc, char** argv) {
   int rounds = 9;
+  bool sessionsOnly = false;
   long frames = 1L << 18;
   std::string veltrisPath = VELTRIS_PLUGIN_PATH;
   std::string baselinePath;
   std::vector<std::string> peerDirs = {"/usr/lib/vst", "/usr/local/lib/vst"};
   if (const char* home = std::getenv("HOME")) peerDirs.push_back(std::string(home) + "/.vst");
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--rounds") rounds = std::max(7, std::atoi(argv[i + 1]));
-    else if (option == "--frames") frames = std::max(4096L, std::atol(argv[i + 1]));
-    else if (option == "--plugin") veltrisPath = argv[i + 1];
-    else if (option == "--baseline") baselinePath = argv[i + 1];
-    else if (option == "--peer-dir") peerDirs.insert(peerDirs.begin(), argv[i + 1]);
+    if (option == "--sessions-only") {
+      sessionsOnly = true;
+      continue;
+    }
+    if (i + 1 == argc) {
+      std::fprintf(stderr, "%s needs a value\n", argv[i]);
+      return 2;
+    }
+    ++i;
+    if (option == "--rounds") rounds = std::max(7, std::atoi(argv[i]));
+    else if (option == "--frames") frames = std::max(4096L, std::atol(argv[i]));
+    else if (option == "--plugin") veltrisPath = argv[i];
+    else if (option == "--baseline") baselinePath = argv[i];
+    else if (option == "--peer-dir") peerDirs.insert(peerDirs.begin(), argv[i]);
     else {
-      std::fprintf(stderr, "unknown option %s\n", argv[i]);
+      std::fprintf(stderr, "unknown option %s\n", option.c_str());
       return 2;
     }
   }
@@ -94,6 +105,46 @@ int main(int argc, char** argv) {
               (csr & 0x0040) ? "ON" : "off");
   std::printf("%.0f Hz, %d rounds interleaved, %ld frames per timing\n\n",
               static_cast<double>(kSampleRate), rounds, frames);
+
+  // Bringing a plug-in up and opening its editor, beside the two peers that
+  // have editors of their own, and many instances in turn.
+  auto printSessions = [&] {
+    constexpr int kCycles = 30;
+    std::printf("\nInstantiation (entry, effOpen, rate, resume) and editor open (effEditOpen until the "
+                "first idle has drawn), ms, median of %d\n\n| | instantiation | editor open |\n|---|---:|---:|\n",
+                kCycles);
+    std::vector<std::pair<std::string, std::string>> sessionSubjects = {{"Veltris", veltrisPath}};
+    for (int p = 0; p < 2; ++p) {
+      for (const auto& dir : peerDirs) {
+        const std::string path = dir + "/" + kPeers[p].file;
+        if (!isFile(path)) continue;
+        sessionSubjects.emplace_back(kPeers[p].name, path);
+        break;
+      }
+    }
+    for (const auto& [name, path] : sessionSubjects) {
+      std::string why, editorWhy;
+      const double open = instantiationMs(path, kCycles, why);
+      const double editor = editorOpenMs(path, kCycles, editorWhy);
+      std::printf("| %s | %s | %s |\n", name.c_str(), open < 0 ? ("skipped: " + why).c_str() : fixed(open, 3).c_str(),
+                  editor < 0 ? ("skipped: " + editorWhy).c_str() : fixed(editor, 1).c_str());
+    }
+    constexpr int kInstances = 64;
+    std::string why;
+    const InstanceCost many = instancesInTurn(veltrisPath, kInstances, rounds, why);
+    if (many.alone < 0) {
+      std::printf("\n%d instances: skipped: %s\n", kInstances, why.c_str());
+    } else {
+      std::printf("\n%d instances of Veltris processed in turn at block 64, each with buffers of its own: "
+                  "%s ns per frame per instance; one instance alone: %s ns (%s×)\n",
+                  kInstances, fixed(many.inTurn, 2).c_str(), fixed(many.alone, 2).c_str(),
+                  fixed(many.inTurn / many.alone, 2).c_str());
+    }
+  };
+  if (sessionsOnly) {
+    printSessions();
+    return 0;
+  }
 
   std::vector<std::unique_ptr<Subject>> owned;
   std::vector<Case> cases;
@@ -184,5 +235,7 @@ int main(int argc, char** argv) {
         cases.size(), [&](std::size_t c, int b) {
           return fixed(results[b][c].median, 2) + " (" + fixed(results[b][c].min, 2) + ")";
         });
+
+  printSessions();
   return 0;
 }

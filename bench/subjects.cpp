@@ -44,6 +44,7 @@ namespace {
 struct KernelRun {
   dsp::CoefficientTable table{};
   dsp::CascadeState state{};
+  dsp::ReferenceHistories histories{};
   dsp::GainState gain{1.0f, 1.0f};
   LevelMeter meter;
   float peak = 0.0f;
@@ -55,6 +56,7 @@ std::shared_ptr<KernelRun> makeRun() {
   veltrisBandValues(values.gain, values.width, values.frequency);
   dsp::designTable(values, kSampleRate, run->table);
   run->state.clear();
+  run->histories.clear();
   return run;
 }
 
@@ -65,7 +67,7 @@ Subject referenceSubject() {
   Subject subject;
   subject.name = "Veltris plain reference";
   subject.process = [run](float** in, float** out, int frames) {
-    dsp::runCascadeReference(run->table, run->state, run->gain, run->meter, {in, out}, 0, frames, true);
+    dsp::runCascadeReference(run->table, run->histories, run->gain, run->meter, {in, out}, 0, frames, true);
   };
   return subject;
 }

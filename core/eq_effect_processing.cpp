@@ -46,6 +46,7 @@ void EqEffect::refresh() {
   if (!audio.tableInputs.known || rate != audio.tableInputs.sampleRate ||
       std::memcmp(&values, &audio.tableInputs.values, sizeof values) != 0) {
     designTableInUse(values, rate);
+    dsp::retune(audio.coefficients, audio.histories);
   }
   audio.sampleCounter = 0;
   setParameter(eq::kMeterIndex, audio.levelMeter.getDisplayValue());
@@ -63,7 +64,10 @@ void EqEffect::processBlock(float** inputs, float** outputs, vst2::int32 sampleF
   // block runs in stretches that end where the next refresh falls.
   vst2::int32 done = 0;
   while (done < sampleFrames) {
-    if (pendingCoefficients.take(audio.coefficients)) audio.tableInputs.known = false;
+    if (pendingCoefficients.take(audio.coefficients)) {
+      audio.tableInputs.known = false;
+      dsp::retune(audio.coefficients, audio.histories);
+    }
     if (audio.sampleCounter + 1 == eq::kRefreshInterval) {
       refresh();
       audio.sampleCounter = -1;  // the sample that triggered the refresh brings it back to 0
@@ -76,7 +80,7 @@ void EqEffect::processBlock(float** inputs, float** outputs, vst2::int32 sampleF
   }
   // A NaN or infinity from upstream would otherwise stay in the recursion for
   // good; this block is lost, the next one is clean again.
-  if (!audio.histories.isFinite()) audio.histories.clear();
+  if (!audio.histories.lastBandFinite()) audio.histories.clear();
   audio.levelMeter.recoverIfNotFinite();
 }
 

@@ -52,8 +52,11 @@ BiquadCoefficients designBand(BandShape shape, double frequencyHz, double q, dou
       a2 = 1 - alpha / a;
       break;
   }
+  // b0 as 1 plus its difference from a0: at 0 dB b0 and a0 are the same
+  // number, and b0 * (1 / a0) need not round to 1, which would leave a flat
+  // band a correction of one unit in the last place.
   const double r = 1.0 / a0;
-  return {b0 * r, b1 * r, b2 * r, a1 * r, a2 * r};
+  return {1.0 + (b0 - a0) * r, b1 * r, b2 * r, a1 * r, a2 * r};
 }
 
 BiquadCoefficients designBandFromParameters(int band, float gain, float width, float frequency,

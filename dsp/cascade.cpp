@@ -2,33 +2,68 @@
 
 #include "dsp/cascade_kernels.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace dsp {
 
 void CascadeState::clear() {
-  for (int c = 0; c < 2; ++c) {
-    for (int j = 0; j <= kBandCount; ++j) {
-      prev1[c][j] = 0.0;
-      prev2[c][j] = 0.0;
+  newest = 0;
+  for (int k = 0; k <= kBandCount; ++k) {
+    for (int c = 0; c < 2; ++c) {
+      w1[k][c] = 0.0;
+      w2[k][c] = 0.0;
+      y[0][k][c] = 0.0;
+      y[1][k][c] = 0.0;
     }
   }
 }
 
-bool CascadeState::isFinite() const {
-  // A product with zero is zero for every finite value and NaN otherwise, so
-  // one sum tells, without overflowing on large finite histories.
-  double probe = 0.0;
-  for (int c = 0; c < 2; ++c) {
-    for (int j = 0; j <= kBandCount; ++j) probe += prev1[c][j] * 0.0 + prev2[c][j] * 0.0;
+bool CascadeState::lastBandFinite() const {
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000ull;
+  std::uint64_t bits[2];
+  std::memcpy(bits, w1[kBandCount], sizeof bits);
+  return (bits[0] & kExponent) != kExponent && (bits[1] & kExponent) != kExponent;
+}
+
+// The direct form I continues from its histories x1, x2 (the band's input)
+// and y1, y2 (its output) as y = b0·x + s1 and then y' = b0·x' + b1·x - a1·y
+// + s2, with
+//   s1 = b1·x1 + b2·x2 - a1·y1 - a2·y2,   s2 = b2·x1 - a2·y1.
+// The direct form II with the state w1, w2 gives s1 = c1·w1 + c2·w2 and
+// s2 = c2·w1 + (a1·c2 - a2·c1)·w2, where c = b - b0·a. Solving for w1, w2
+// makes the two the same filter from here on. A flat band has c = 0: any
+// state gives the same sound, and the one it has is kept.
+void retune(const CoefficientTable& t, CascadeState& state) {
+  for (int k = 1; k <= kBandCount; ++k) {
+    const double a1 = t.a1[k], a2 = t.a2[k];
+    const double e0 = t.form[k].e0[0], e1 = t.form[k].e1[0], e2 = t.form[k].e2[0];
+    const double c1 = e1 - e0 * a1;
+    const double c2 = e2 - e0 * a2;
+    const double d = c1 * (a1 * c2 - a2 * c1) - c2 * c2;
+    if (d == 0.0 || !(d == d)) continue;
+    for (int c = 0; c < 2; ++c) {
+      const double(*last)[2] = state.y[state.newest];
+      const double(*before)[2] = state.y[state.newest ^ 1];
+      const double x1 = last[k - 1][c], x2 = before[k - 1][c];
+      const double y1 = last[k][c], y2 = before[k][c];
+      // In corrections, so that a band near flat, whose input and output
+      // nearly agree, loses nothing to cancellation.
+      const double s1 = a1 * (x1 - y1) + a2 * (x2 - y2) + e1 * x1 + e2 * x2;
+      const double s2 = a2 * (x1 - y1) + e2 * x1;
+      state.w1[k][c] = (s1 * (a1 * c2 - a2 * c1) - c2 * s2) / d;
+      state.w2[k][c] = (c1 * s2 - c2 * s1) / d;
+    }
   }
-  return probe == 0.0;
 }
 
 namespace {
 
 bool cpuHasAvx2() {
-  // Runs from a static initialiser, possibly before libgcc has looked.
+  // Runs from a static initialiser, possibly before libgcc has looked. The
+  // AVX2 kernel fuses its multiply-adds, and FMA has a CPUID bit of its own.
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
 const bool kAvx2 = cpuHasAvx2();

@@ -10,18 +10,39 @@ namespace dsp {
 constexpr float kInputOffset = 1e-12f;  // keeps silent histories out of the subnormal range
 constexpr float kGlideRate = 24.0f;     // per second: a time constant of 1/24 s
 
-// Histories of both channels. Index j is the cascade's input for j = 0 and band
-// j's output otherwise, which is also band j+1's input. They are doubles: a
-// low band at a high rate resonates near z = 1, where each section feeds its
-// rounding back many thousand times, and single-precision histories put such
-// a band a decibel or more off its design.
+// What the kernels carry from one sample to the next: each band's
+// direct-form-II state w one (w1) and two (w2) samples back, per channel,
+// indexed [band][channel] so that a band's two channels are one 16-byte
+// load. Index 0 is no band and stays 0. They are doubles: a low band at a
+// high rate resonates near z = 1, where each section feeds its rounding back
+// many thousand times, and single precision puts such a band a decibel or
+// more off its design.
+//
+// Beside it, the last two values of each signal of the cascade (index 0 the
+// input, k band k's output), which is what a section in the direct form I
+// keeps: y[newest] the last, y[newest ^ 1] the one before. The kernels leave them after every stretch, and
+// retune() takes the direct-form-II state over to new coefficients from
+// them, so that a change of coefficients continues the sound as the direct
+// form I would. The direct-form-II state alone cannot: it holds the input
+// after the poles, up to 10^7 times larger than the signal in a low band
+// at a high rate, and under other poles that is a burst.
 struct CascadeState {
-  double prev1[2][kBandCount + 1];
-  double prev2[2][kBandCount + 1];
+  alignas(16) double w1[kBandCount + 1][2];
+  alignas(16) double w2[kBandCount + 1][2];
+  alignas(16) double y[2][kBandCount + 1][2];
+  int newest;
 
   void clear();
-  bool isFinite() const;
+  // Whether the last band's newest state is finite, in both channels. After
+  // a processed sample that tells for the whole state: every operation of a
+  // section passes a NaN or an infinity on, from w1 or w2 into the new w and
+  // into the band's output, and each band's output feeds the next band in
+  // the same sample. Two values instead of forty, after every block.
+  bool lastBandFinite() const;
 };
+
+// Takes `state` from the coefficients it ran with over to `next`.
+void retune(const CoefficientTable& next, CascadeState& state);
 
 struct GainState {
   float gainTarget;

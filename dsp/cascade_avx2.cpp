@@ -1,10 +1,11 @@
-// The wavefront on 256-bit vectors. Only this file is compiled for AVX2, and
-// runCascade calls it only where the CPU has AVX2.
+// The cascade on 256-bit vectors. Only this file is compiled for AVX2 and
+// FMA, and runCascade calls it only where the CPU has both.
 //
-// No fused multiply-adds: with a product left exact, b2 * x2 and a2 * y2 no
-// longer cancel where they should (a flat band, a steady input), and the low
-// bands amplify what remains about 10^4 times. Multiplies and adds also run
-// on separate pipes on the CPUs that have AVX2, so fusing would save little.
+// The multiply-adds are fused: in the identity-plus-correction form no
+// product has to cancel another one exactly (a flat band's corrections are
+// 0), so the single rounding only makes each section more accurate. It also
+// makes this kernel round differently from the SSE2 one, which has no FMA;
+// the layout and the order of operations are the same.
 #include <immintrin.h>
 
 #include "dsp/cascade_kernels.h"
@@ -13,33 +14,50 @@
 namespace {
 
 // Two (left, right) pairs of doubles per vector, five vectors: bands 1 6, 2 7,
-// 3 8, 4 9 and 5 10, no padding.
+// 3 8, 4 9 and 5 10, no padding; bands 6 to 10 five samples behind.
 struct Avx2 {
   using Lane = __m256d;
+  using Pair = __m128d;
   using Vec = __m256;
   static constexpr int kLanes = 4;
   static constexpr int kVecs = 5;
-  static constexpr int kLastVec = 4;
+  static constexpr int kInterleave = 2;  // steps run together: as many as the registers hold
   static constexpr int kFloats = 8;
 
-  static Lane laneLoad(const double* p) { return _mm256_load_pd(p); }
-  static void laneStore(double* p, Lane v) { _mm256_store_pd(p, v); }
-  static Lane laneSet1(double x) { return _mm256_set1_pd(x); }
-  static Lane laneAdd(Lane a, Lane b) { return _mm256_add_pd(a, b); }
-  static Lane laneMul(Lane a, Lane b) { return _mm256_mul_pd(a, b); }
-  static Lane laneCmpLe(Lane a, Lane b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-  static Lane laneCmpLt(Lane a, Lane b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
-  static Lane laneBoth(Lane a, Lane b) { return _mm256_and_pd(a, b); }
-  static Lane laneSelect(Lane mask, Lane a, Lane b) { return _mm256_blendv_pd(b, a, mask); }
-
-  // [input, p0] from [p0, p1], a pair being one 128-bit half.
-  static Lane shiftIn(Lane last, const float* pair) {
-    const __m128 in = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)));
-    return _mm256_permute2f128_pd(_mm256_castpd128_pd256(_mm_cvtps_pd(in)), last, 0x20);
+  // Slot i of a lane from the (left, right) pair at p[i].
+  static Lane laneLoadPairs(const double* const* p) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(p[0])), _mm_load_pd(p[1]), 1);
   }
+  static void laneStorePairs(double* const* p, Lane v) {
+    _mm_store_pd(p[0], _mm256_castpd256_pd128(v));
+    _mm_store_pd(p[1], _mm256_extractf128_pd(v, 1));
+  }
+  static Lane add(Lane a, Lane b) { return _mm256_add_pd(a, b); }
+  static Lane sub(Lane a, Lane b) { return _mm256_sub_pd(a, b); }
+  static Lane mul(Lane a, Lane b) { return _mm256_mul_pd(a, b); }
+  static Lane mulAdd(Lane a, Lane b, Lane c) { return _mm256_fmadd_pd(a, b, c); }
+
+  // [input, line], a pair being one 128-bit half.
+  static Lane shiftIn(const double* line, const float* pair) {
+    const __m128 in = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)));
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_cvtps_pd(in)), _mm_load_pd(line), 1);
+  }
+  static void storeFirstPair(double* dst, Lane v) { _mm_store_pd(dst, _mm256_castpd256_pd128(v)); }
+  // Slot 0 from a, slot 1 from b.
+  static Lane firstFromSecondFrom(Lane a, Lane b) { return _mm256_blend_pd(a, b, 0xc); }
+  static void storeSecondPair(double* dst, Lane v) { _mm_store_pd(dst, _mm256_extractf128_pd(v, 1)); }
   static void storeLastPair(float* dst, Lane v) {
     _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(_mm256_extractf128_pd(v, 1)));
   }
+
+  static Pair pairLoad(const double* p) { return _mm_load_pd(p); }
+  static void pairStore(double* p, Pair v) { _mm_store_pd(p, v); }
+  static Pair pairFromFloats(float l, float r) { return _mm_cvtps_pd(_mm_setr_ps(l, r, 0.0f, 0.0f)); }
+  static void pairToFloats(Pair v, float* y) { _mm_storel_pi(reinterpret_cast<__m64*>(y), _mm_cvtpd_ps(v)); }
+  static Pair add(Pair a, Pair b) { return _mm_add_pd(a, b); }
+  static Pair sub(Pair a, Pair b) { return _mm_sub_pd(a, b); }
+  static Pair mul(Pair a, Pair b) { return _mm_mul_pd(a, b); }
+  static Pair mulAdd(Pair a, Pair b, Pair c) { return _mm_fmadd_pd(a, b, c); }
 
   static Vec loadu(const float* p) { return _mm256_loadu_ps(p); }
   static void storeu(float* p, Vec v) { _mm256_storeu_ps(p, v); }

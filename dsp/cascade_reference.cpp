@@ -4,7 +4,7 @@
 
 namespace dsp {
 
-void runCascadeReference(const CoefficientTable& t, CascadeState& s, GainState& gain,
+void runCascadeReference(const CoefficientTable& t, ReferenceHistories& s, GainState& gain,
                          LevelMeter& meter, StereoBuffers buffers, int first, int count,
                          bool replacing) {
   const float* inL = buffers.inputs[0];

@@ -1,4 +1,10 @@
-// The wavefront on 128-bit vectors, which every x86-64 has.
+// The cascade on 128-bit vectors, which every x86-64 has.
+//
+// SSE2 has no fused multiply-add, and emulating one would cost several times
+// the section. So mulAdd rounds the product and then the sum: the section
+// keeps its form, a flat band stays exact (its correction products are 0),
+// and the kernel stays within the same error bound as the AVX2 one, rounding
+// differently from it in the last bits.
 #include <emmintrin.h>
 
 #include "dsp/cascade_kernels.h"
@@ -6,34 +12,54 @@
 
 namespace {
 
-// One (left, right) pair of doubles per vector, ten vectors, one per band.
+// The layout of the AVX2 kernel, bands 1 6, 2 7, 3 8, 4 9 and 5 10 with
+// bands 6 to 10 five samples behind, each "vector" two 128-bit registers.
+// The two chains of five bands are independent within a step, so the
+// processor can run one while the other waits for its previous band.
+struct TwoPairs {
+  __m128d lo, hi;
+};
+
 struct Sse2 {
-  using Lane = __m128d;
+  using Lane = TwoPairs;
+  using Pair = __m128d;
   using Vec = __m128;
-  static constexpr int kLanes = 2;
-  static constexpr int kVecs = 10;
-  static constexpr int kLastVec = 9;
+  static constexpr int kLanes = 4;
+  static constexpr int kVecs = 5;
+  static constexpr int kInterleave = 1;  // steps run together: as many as the registers hold
   static constexpr int kFloats = 4;
 
-  static Lane laneLoad(const double* p) { return _mm_load_pd(p); }
-  static void laneStore(double* p, Lane v) { _mm_store_pd(p, v); }
-  static Lane laneSet1(double x) { return _mm_set1_pd(x); }
-  static Lane laneAdd(Lane a, Lane b) { return _mm_add_pd(a, b); }
-  static Lane laneMul(Lane a, Lane b) { return _mm_mul_pd(a, b); }
-  static Lane laneCmpLe(Lane a, Lane b) { return _mm_cmple_pd(a, b); }
-  static Lane laneCmpLt(Lane a, Lane b) { return _mm_cmplt_pd(a, b); }
-  static Lane laneBoth(Lane a, Lane b) { return _mm_and_pd(a, b); }
-  static Lane laneSelect(Lane mask, Lane a, Lane b) {
-    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+  static Lane laneLoadPairs(const double* const* p) { return {_mm_load_pd(p[0]), _mm_load_pd(p[1])}; }
+  static void laneStorePairs(double* const* p, Lane v) {
+    _mm_store_pd(p[0], v.lo);
+    _mm_store_pd(p[1], v.hi);
+  }
+  static Lane add(Lane a, Lane b) { return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)}; }
+  static Lane sub(Lane a, Lane b) { return {_mm_sub_pd(a.lo, b.lo), _mm_sub_pd(a.hi, b.hi)}; }
+  static Lane mul(Lane a, Lane b) { return {_mm_mul_pd(a.lo, b.lo), _mm_mul_pd(a.hi, b.hi)}; }
+  static Lane mulAdd(Lane a, Lane b, Lane c) { return add(mul(a, b), c); }
+  static Pair add(Pair a, Pair b) { return _mm_add_pd(a, b); }
+  static Pair sub(Pair a, Pair b) { return _mm_sub_pd(a, b); }
+  static Pair mul(Pair a, Pair b) { return _mm_mul_pd(a, b); }
+  static Pair mulAdd(Pair a, Pair b, Pair c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
+
+  // [input, line].
+  static Lane shiftIn(const double* line, const float* pair) {
+    return {_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)))),
+            _mm_load_pd(line)};
+  }
+  static void storeFirstPair(double* dst, Lane v) { _mm_store_pd(dst, v.lo); }
+  // Slot 0 from a, slot 1 from b.
+  static Lane firstFromSecondFrom(Lane a, Lane b) { return {a.lo, b.hi}; }
+  static void storeSecondPair(double* dst, Lane v) { _mm_store_pd(dst, v.hi); }
+  static void storeLastPair(float* dst, Lane v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(v.hi));
   }
 
-  // Band 1 has the first vector to itself, so its input replaces it whole.
-  static Lane shiftIn(Lane, const float* pair) {
-    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair))));
-  }
-  static void storeLastPair(float* dst, Lane v) {
-    _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(v));
-  }
+  static Pair pairLoad(const double* p) { return _mm_load_pd(p); }
+  static void pairStore(double* p, Pair v) { _mm_store_pd(p, v); }
+  static Pair pairFromFloats(float l, float r) { return _mm_cvtps_pd(_mm_setr_ps(l, r, 0.0f, 0.0f)); }
+  static void pairToFloats(Pair v, float* y) { _mm_storel_pi(reinterpret_cast<__m64*>(y), _mm_cvtpd_ps(v)); }
 
   static Vec loadu(const float* p) { return _mm_loadu_ps(p); }
   static void storeu(float* p, Vec v) { _mm_storeu_ps(p, v); }

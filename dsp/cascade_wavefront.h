@@ -1,9 +1,14 @@
-// The cascade as a wavefront: band k works on sample n - (k - 1) while band 1
-// takes sample n, so all ten bands of both channels advance in one step of a
-// few wide vectors instead of twenty dependent sections per sample. Each band
-// sits in a fixed (left, right) pair of lanes; slot i of vector v holds band
-// i * V + v + 1, so a band's input is the same slot of the previous vector and
-// only the first vector needs its lanes moved by one pair.
+// The cascade in lanes: slot i of vector v holds band i * V + v + 1, both
+// channels of it in one (left, right) pair of doubles, and the bands of slot
+// i work on sample n - i * V while those of slot 0 take sample n. Within one
+// step the vectors run one after another, each taking the previous one's
+// output; the last band of a slot hands its output to the first of the next
+// slot V steps later, through a short line on the stack. So the steps are
+// independent but for each band's own state, and the states of all bands
+// stay in registers. The ramps in and out are whole steps too, the slot
+// without samples given its state back after them. Stretches too short for
+// the lanes run sample by sample through the bands, both channels of a band
+// in one 128-bit pair.
 //
 // This header is compiled once per instruction set, each time with a traits
 // type local to that translation unit, so no code is shared between them.
@@ -11,348 +16,311 @@
 #pragma once
 
 #include "dsp/cascade.h"
+#include "dsp/cascade_output_stage.h"
 
 namespace dsp::wavefront {
 
-constexpr int kLag = kBandCount - 1;  // steps from band 1 taking a sample to band 10 giving it out
-constexpr float kDecay = 0.9999f;     // the level meter's decay per sample
 constexpr int kChunk = 128;           // steps staged at once on the stack
-// Below this many samples the ramp in and out of the wavefront costs more
-// than it saves, and the bands run one after another.
-constexpr int kShortStretch = 12;
+// Below this many samples the ramps in and out of the lanes cost more than
+// they save, and each sample runs through the bands one after another.
+constexpr int kShortStretch = 24;
+// The last two values of each signal, which the state keeps.
+constexpr int kTail = 2;
 
 template <class T>
 struct Kernel {
-  // The cascade runs on vectors of doubles (Lane); staging, gain and meter on
-  // vectors of floats (Vec).
+  // The cascade runs on vectors of doubles: Lane in the lanes, Pair (the
+  // two channels of one band) in short stretches.
   using Lane = typename T::Lane;
-  using Vec = typename T::Vec;
+  using Pair = typename T::Pair;
+  using Out = OutputStage<T>;
   static constexpr int kVecs = T::kVecs;
   static constexpr int kLanes = T::kLanes;
-  static constexpr int kFloats = T::kFloats;
   static constexpr int kPairs = kLanes / 2;
   static_assert(kVecs * kPairs >= kBandCount, "every band needs a slot");
-  static_assert((kBandCount - 1) % kVecs == T::kLastVec && (kBandCount - 1) / kVecs == kPairs - 1,
-                "the traits store band 10 from where the layout puts it");
+  static_assert((kBandCount - 1) % kVecs == kVecs - 1 && (kBandCount - 1) / kVecs == kPairs - 1,
+                "band 10 is the last slot of the last vector");
+  static_assert(kPairs <= 2, "the line hands on from one slot to one other");
+  // Steps from band 1 taking a sample to band 10 giving it out.
+  static constexpr int kLag = (kPairs - 1) * kVecs;
+  static_assert(kShortStretch > kLag + kTail && kLag >= kTail, "the lanes have a steady part");
 
   struct Lanes {
-    Lane b0[kVecs], b1[kVecs], b2[kVecs], na1[kVecs], na2[kVecs];
-    Lane bandIndex[kVecs];  // k - 1 of each slot, for the ramps
+    Lane na1[kVecs], na2[kVecs], e0[kVecs], e1[kVecs], e2[kVecs];
   };
-  // A band's input history is its predecessor's output history one step
-  // behind, so only the first vector, whose inputs are moved across lanes,
-  // keeps one of its own; y3 is the output before y2.
   struct History {
-    Lane in1, in2;
-    Lane y1[kVecs], y2[kVecs], y3[kVecs];
+    Lane w1[kVecs], w2[kVecs];
   };
 
   static int low(int a, int b) { return a < b ? a : b; }
-  static int high(int a, int b) { return a > b ? a : b; }
-  static int bandOf(int v, int i) { return i * kVecs + v + 1; }
-
-  // The one expression every form of this instruction set evaluates, vector
-  // or scalar, so that where a stretch is split never changes a bit. Each
-  // input product meets its feedback product first: for a flat band on a
-  // steady input they cancel exactly. The newest values, x and y1, each pass
-  // through one multiply and two adds, which keeps the chain from one step
-  // to the next short.
-  static Lane section(Lane b0, Lane b1, Lane b2, Lane na1, Lane na2, Lane x, Lane x1, Lane x2,
-                      Lane y1, Lane y2) {
-    const Lane older = T::laneAdd(T::laneMul(b2, x2), T::laneMul(na2, y2));
-    const Lane newer = T::laneAdd(T::laneMul(b1, x1), T::laneMul(na1, y1));
-    return T::laneAdd(T::laneAdd(older, T::laneMul(b0, x)), newer);
+  static constexpr int bandOf(int v, int i) { return i * kVecs + v + 1; }
+  // A vector that holds a shelf runs every slot in the shelf's form.
+  static constexpr bool shelfForm(int v) {
+    for (int i = 0; i < kPairs; ++i) {
+      if (shapeOfBand(bandOf(v, i)) != BandShape::Peaking) return true;
+    }
+    return false;
   }
-  static double sectionScalar(double b0, double b1, double b2, double na1, double na2, double x,
-                              double x1, double x2, double y1, double y2) {
-    const double older = b2 * x2 + na2 * y2;
-    const double newer = b1 * x1 + na1 * y1;
-    return (older + b0 * x) + newer;
+
+  // The sections, each the identity plus a correction, as in the table:
+  //   w = x + na1·w1 + na2·w2,   y = x + e0·w + e1·w1 + e2·w2.
+  // The feedback sum p needs only the state, so it is ready before x comes,
+  // and x meets one add on its way into w and two operations on its way to
+  // y. mulAdd fuses where the instruction set can; a flat band's
+  // corrections are 0, so its y is x, bit for bit, fused or not.
+  //
+  // A bell's b1 is its a1 and its b2 is a2 - e0, so its correction is
+  // e0·(w - w2), where w - w2 is taken as x + (p - w2): p and w2 are close
+  // in the low resonant bands, so p - w2 loses nothing there.
+  template <class V>
+  static V bell(V na1, V na2, V e0, V x, V w1, V w2, V& w) {
+    const V p = T::mulAdd(na1, w1, T::mul(na2, w2));
+    w = T::add(x, p);
+    return T::mulAdd(e0, T::add(x, T::sub(p, w2)), x);
+  }
+  template <class V>
+  static V shelf(V na1, V na2, V e0, V e1, V e2, V x, V w1, V w2, V& w) {
+    const V p = T::mulAdd(na1, w1, T::mul(na2, w2));
+    w = T::add(x, p);
+    const V r = T::mulAdd(e1, w1, T::mul(e2, w2));
+    return T::mulAdd(e0, w, T::add(x, r));
   }
 
   static void prepare(const CoefficientTable& t, Lanes& lanes) {
-    alignas(64) double f[6][kVecs][kLanes];
     for (int v = 0; v < kVecs; ++v) {
+      const double* c[5][kPairs];
       for (int i = 0; i < kPairs; ++i) {
-        const int k = bandOf(v, i);
-        const bool used = k <= kBandCount;
-        for (int c = 0; c < 2; ++c) {
-          const int lane = 2 * i + c;
-          f[0][v][lane] = used ? t.b0[k] : 0.0;
-          f[1][v][lane] = used ? t.b1[k] : 0.0;
-          f[2][v][lane] = used ? t.b2[k] : 0.0;
-          f[3][v][lane] = used ? -t.a1[k] : 0.0;
-          f[4][v][lane] = used ? -t.a2[k] : 0.0;
-          f[5][v][lane] = static_cast<double>(k - 1);
-        }
+        const CoefficientTable::SectionForm& f = t.form[bandOf(v, i)];
+        c[0][i] = f.na1;
+        c[1][i] = f.na2;
+        c[2][i] = f.e0;
+        c[3][i] = f.e1;
+        c[4][i] = f.e2;
       }
-      lanes.b0[v] = T::laneLoad(f[0][v]);
-      lanes.b1[v] = T::laneLoad(f[1][v]);
-      lanes.b2[v] = T::laneLoad(f[2][v]);
-      lanes.na1[v] = T::laneLoad(f[3][v]);
-      lanes.na2[v] = T::laneLoad(f[4][v]);
-      lanes.bandIndex[v] = T::laneLoad(f[5][v]);
+      lanes.na1[v] = T::laneLoadPairs(c[0]);
+      lanes.na2[v] = T::laneLoadPairs(c[1]);
+      lanes.e0[v] = T::laneLoadPairs(c[2]);
+      lanes.e1[v] = T::laneLoadPairs(c[3]);
+      lanes.e2[v] = T::laneLoadPairs(c[4]);
     }
   }
 
   static void loadHistory(const CascadeState& s, History& h) {
-    alignas(64) double f[4][kVecs][kLanes];
     for (int v = 0; v < kVecs; ++v) {
+      const double* w1[kPairs];
+      const double* w2[kPairs];
       for (int i = 0; i < kPairs; ++i) {
-        const int k = bandOf(v, i);
-        const bool used = k <= kBandCount;
-        for (int c = 0; c < 2; ++c) {
-          const int lane = 2 * i + c;
-          f[0][v][lane] = used ? s.prev1[c][k - 1] : 0.0;
-          f[1][v][lane] = used ? s.prev2[c][k - 1] : 0.0;
-          f[2][v][lane] = used ? s.prev1[c][k] : 0.0;
-          f[3][v][lane] = used ? s.prev2[c][k] : 0.0;
-        }
+        w1[i] = s.w1[bandOf(v, i)];
+        w2[i] = s.w2[bandOf(v, i)];
       }
-      h.y1[v] = T::laneLoad(f[2][v]);
-      h.y2[v] = T::laneLoad(f[3][v]);
-      // Read only once this band has stepped, by then it holds the old y2.
-      h.y3[v] = T::laneSet1(0.0);
+      h.w1[v] = T::laneLoadPairs(w1);
+      h.w2[v] = T::laneLoadPairs(w2);
     }
-    h.in1 = T::laneLoad(f[0][0]);
-    h.in2 = T::laneLoad(f[1][0]);
   }
 
   static void storeHistory(const History& h, CascadeState& s) {
-    alignas(64) double f[4][kVecs][kLanes];
-    T::laneStore(f[0][0], h.in1);
-    T::laneStore(f[1][0], h.in2);
     for (int v = 0; v < kVecs; ++v) {
-      T::laneStore(f[2][v], h.y1[v]);
-      T::laneStore(f[3][v], h.y2[v]);
+      double* w1[kPairs];
+      double* w2[kPairs];
+      for (int i = 0; i < kPairs; ++i) {
+        w1[i] = s.w1[bandOf(v, i)];
+        w2[i] = s.w2[bandOf(v, i)];
+      }
+      T::laneStorePairs(w1, h.w1[v]);
+      T::laneStorePairs(w2, h.w2[v]);
     }
-    for (int c = 0; c < 2; ++c) {
-      s.prev1[c][0] = f[0][0][c];
-      s.prev2[c][0] = f[1][0][c];
-      for (int v = 0; v < kVecs; ++v) {
-        for (int i = 0; i < kPairs; ++i) {
-          const int k = bandOf(v, i);
-          if (k > kBandCount) continue;
-          s.prev1[c][k] = f[2][v][2 * i + c];
-          s.prev2[c][k] = f[3][v][2 * i + c];
+  }
+
+  // Vector v of one step, on its input x.
+  static Lane vector(const Lanes& l, History& h, int v, Lane x) {
+    Lane w;
+    const Lane y = shelfForm(v) ? shelf(l.na1[v], l.na2[v], l.e0[v], l.e1[v], l.e2[v], x,
+                                        h.w1[v], h.w2[v], w)
+                                : bell(l.na1[v], l.na2[v], l.e0[v], x, h.w1[v], h.w2[v], w);
+    h.w2[v] = h.w1[v];
+    h.w1[v] = w;
+    return y;
+  }
+
+  // Steps [0, n): step t has slot 0 take in[t] and slot 1 the line's pair
+  // line[t], and hands the last vector's slot 0 on to line[t + kLag]. Within
+  // a step each vector waits for the one before, so kInterleave steps run
+  // together, each one vector behind the one before it: the processor
+  // always has another step's work to do while one waits.
+  static constexpr int kInterleave = T::kInterleave;
+  static void steady(const Lanes& l, History& history, const float* in, double (*line)[2],
+                     float* out, int n) {
+    History h = history;  // a local copy the compiler can keep in registers
+    auto finish = [&](int t, Lane y) {
+      if constexpr (kPairs > 1) T::storeFirstPair(line[t + kLag], y);
+      T::storeLastPair(out + 2 * t, y);
+    };
+    int t = 0;
+    for (; t + kInterleave <= n; t += kInterleave) {
+      Lane x[kInterleave];
+#pragma GCC unroll 8
+      for (int j = 0; j < kInterleave; ++j) x[j] = T::shiftIn(line[t + j], in + 2 * (t + j));
+#pragma GCC unroll 16
+      for (int phase = 0; phase < kVecs + kInterleave - 1; ++phase) {
+#pragma GCC unroll 8
+        for (int j = 0; j < kInterleave; ++j) {
+          const int v = phase - j;
+          if (v >= 0 && v < kVecs) x[j] = vector(l, h, v, x[j]);
+          if (v == kVecs - 1) finish(t + j, x[j]);
         }
       }
     }
-  }
-
-  // One step of every band; `active` masks the bands that take it (all in
-  // the steady part, where Masked is false).
-  template <bool Masked>
-  static void step(const Lanes& l, History& h, const float* in, float* out, const Lane* active) {
-    Lane y[kVecs];
-    const Lane x0 = T::shiftIn(h.y1[kVecs - 1], in);
-    y[0] = section(l.b0[0], l.b1[0], l.b2[0], l.na1[0], l.na2[0], x0, h.in1, h.in2, h.y1[0],
-                   h.y2[0]);
+    for (; t < n; ++t) {
+      Lane a = T::shiftIn(line[t], in + 2 * t);
 #pragma GCC unroll 10
-    for (int v = 1; v < kVecs; ++v) {
-      y[v] = section(l.b0[v], l.b1[v], l.b2[v], l.na1[v], l.na2[v], h.y1[v - 1], h.y2[v - 1],
-                     h.y3[v - 1], h.y1[v], h.y2[v]);
+      for (int v = 0; v < kVecs; ++v) a = vector(l, h, v, a);
+      finish(t, a);
     }
-    if (Masked) {
-      h.in2 = T::laneSelect(active[0], h.in1, h.in2);
-      h.in1 = T::laneSelect(active[0], x0, h.in1);
-    } else {
-      h.in2 = h.in1;
-      h.in1 = x0;
-    }
-#pragma GCC unroll 10
-    for (int v = 0; v < kVecs; ++v) {
-      if (Masked) {
-        h.y3[v] = T::laneSelect(active[v], h.y2[v], h.y3[v]);
-        h.y2[v] = T::laneSelect(active[v], h.y1[v], h.y2[v]);
-        h.y1[v] = T::laneSelect(active[v], y[v], h.y1[v]);
-      } else {
-        h.y3[v] = h.y2[v];
-        h.y2[v] = h.y1[v];
-        h.y1[v] = y[v];
-      }
-    }
-    T::storeLastPair(out, h.y1[T::kLastVec]);
-  }
-
-  // Steps [from, to) where every band has a sample to work on.
-  static void steady(const Lanes& l, History& history, const float* in, float* out, int from,
-                     int to) {
-    History h = history;  // a local copy the compiler can keep in registers
-    for (int t = from; t < to; ++t) step<false>(l, h, in + 2 * t, out + 2 * t, nullptr);
     history = h;
   }
 
-  // Steps [from, to) of the ramps, where the bands without a sample of this
-  // stretch keep their histories. `step0` is the stretch step of index 0.
-  static void ramp(const Lanes& l, History& h, const float* in, float* out, int from, int to,
-                   int step0, int count) {
-    for (int t = from; t < to; ++t) {
-      const Lane newest = T::laneSet1(static_cast<double>(step0 + t));
-      const Lane oldest = T::laneSet1(static_cast<double>(step0 + t - count));
-      Lane active[kVecs];
-      for (int v = 0; v < kVecs; ++v) {
-        active[v] = T::laneBoth(T::laneCmpLe(l.bandIndex[v], newest),
-                                T::laneCmpLt(oldest, l.bandIndex[v]));
-      }
-      step<true>(l, h, in + 2 * t, out + 2 * t, active);
-    }
+  // Step t alone, keeping each vector's output in kept.
+  static void keptStep(const Lanes& l, History& h, const float* in, double (*line)[2], float* out,
+                       int t, Lane* kept) {
+    Lane x = T::shiftIn(line[t], in + 2 * t);
+#pragma GCC unroll 10
+    for (int v = 0; v < kVecs; ++v) kept[v] = x = vector(l, h, v, x);
+    if constexpr (kPairs > 1) T::storeFirstPair(line[t + kLag], x);
+    T::storeLastPair(out + 2 * t, x);
   }
 
-  // The output stage of one sample, as the plain form has it; the meter keeps
-  // the larger of its decayed peak and the level, ignoring a NaN level.
-  static void emitOne(float yL, float yR, float g, float& peak, float* outL, float* outR,
-                      bool replacing) {
-    const float level = (__builtin_fabsf(yL) + __builtin_fabsf(yR)) * g * 0.5f;
-    peak *= kDecay;
-    peak = level > peak ? level : peak;
-    if (replacing) {
-      *outL = yL * g;
-      *outR = yR * g;
+  // One sample through bands K to 10, its signals kept as the newest in
+  // slot `newest` of the state: the whole of a short stretch, where x stays
+  // in a register from band to band.
+  template <int K = 1>
+  static Pair throughBands(const CoefficientTable& t, CascadeState& s, Pair x, int newest) {
+    if constexpr (K == 1) T::pairStore(s.y[newest][0], x);
+    if constexpr (K > kBandCount) {
+      return x;
     } else {
-      *outL += yL * g;
-      *outR += yR * g;
+      const CoefficientTable::SectionForm& f = t.form[K];
+      const Pair w1 = T::pairLoad(s.w1[K]);
+      const Pair w2 = T::pairLoad(s.w2[K]);
+      Pair w;
+      constexpr bool kShelf = shelfForm((K - 1) % kVecs);
+      const Pair y = kShelf ? shelf(T::pairLoad(f.na1), T::pairLoad(f.na2), T::pairLoad(f.e0),
+                                    T::pairLoad(f.e1), T::pairLoad(f.e2), x, w1, w2, w)
+                            : bell(T::pairLoad(f.na1), T::pairLoad(f.na2), T::pairLoad(f.e0), x,
+                                   w1, w2, w);
+      T::pairStore(s.w2[K], w1);
+      T::pairStore(s.w1[K], w);
+      T::pairStore(s.y[newest][K], y);
+      return throughBands<K + 1>(t, s, y, newest);
     }
   }
 
-  struct DecayPowers {
-    float lane[kFloats];  // lane j: decay over the kFloats - 1 - j samples after it
-    float whole;          // decay over all kFloats samples
-  };
-  static constexpr DecayPowers decayPowers() {
-    DecayPowers p{};
-    float d = 1.0f;
-    for (int j = kFloats - 1; j >= 0; --j) {
-      p.lane[j] = d;
-      d *= kDecay;
-    }
-    p.whole = d;
-    return p;
-  }
-
-  // Gain, meter and output of `m` staged samples that go to outL/outR[0, m).
-  static void emit(const float* stage, int m, GainState& gain, float invSampleRate, float& peak,
-                   float* outL, float* outR, bool replacing, float* gains) {
-    static constexpr DecayPowers kPowers = decayPowers();
-    float g = gain.currentGain;
-    const float target = gain.gainTarget;
-    // Once a glide step no longer moves the gain it never will again.
-    const bool still = g + (target - g) * invSampleRate * kGlideRate == g;
-    if (!still) {
-      for (int j = 0; j < m; ++j) {
-        g = g + (target - g) * invSampleRate * kGlideRate;
-        gains[j] = g;
-      }
-      gain.currentGain = g;
-    }
-    const Vec powers = T::loadu(kPowers.lane);
-    const Vec half = T::set1(0.5f);
-    const Vec steadyGain = T::set1(g);
-    int j = 0;
-    for (; j + kFloats <= m; j += kFloats) {
-      Vec yL, yR;
-      T::deinterleave(stage + 2 * j, yL, yR);
-      const Vec gv = still ? steadyGain : T::loadu(gains + j);
-      const Vec level = T::mul(T::mul(T::add(T::abs(yL), T::abs(yR)), gv), half);
-      const float loudest = T::hmax(T::mul(level, powers));
-      const float decayed = peak * kPowers.whole;
-      peak = loudest > decayed ? loudest : decayed;
-      const Vec oL = T::mul(yL, gv);
-      const Vec oR = T::mul(yR, gv);
-      if (replacing) {
-        T::storeu(outL + j, oL);
-        T::storeu(outR + j, oR);
+  // Slot 0's pairs of `kept` into signal slot `slot` of the state, or slot 1's.
+  static void keepSlot(CascadeState& s, int slot, const Lane* kept, bool second) {
+    for (int v = 0; v < kVecs; ++v) {
+      double* y = s.y[slot][bandOf(v, second ? 1 : 0)];
+      if (second) {
+        T::storeSecondPair(y, kept[v]);
       } else {
-        T::storeu(outL + j, T::add(T::loadu(outL + j), oL));
-        T::storeu(outR + j, T::add(T::loadu(outR + j), oR));
+        T::storeFirstPair(y, kept[v]);
       }
     }
-    for (; j < m; ++j) {
-      emitOne(stage[2 * j], stage[2 * j + 1], still ? g : gains[j], peak, outL + j, outR + j,
-              replacing);
-    }
-  }
-
-  // Interleaves inputs [0, n) with the offset into pairs and zeroes pairs [n, padTo).
-  static void stageInput(const float* inL, const float* inR, int n, int padTo, float* stage) {
-    const Vec offset = T::set1(kInputOffset);
-    int j = 0;
-    for (; j + kFloats <= n; j += kFloats) {
-      T::interleave(T::add(T::loadu(inL + j), offset), T::add(T::loadu(inR + j), offset),
-                    stage + 2 * j);
-    }
-    for (; j < n; ++j) {
-      stage[2 * j] = inL[j] + kInputOffset;
-      stage[2 * j + 1] = inR[j] + kInputOffset;
-    }
-    for (; j < padTo; ++j) stage[2 * j] = stage[2 * j + 1] = 0.0f;
-  }
-
-  static void runShort(const CoefficientTable& t, CascadeState& s, GainState& gain, float& peak,
-                       StereoBuffers buffers, int first, int count, bool replacing) {
-    float g = gain.currentGain;
-    const float target = gain.gainTarget;
-    for (int n = first; n < first + count; ++n) {
-      float y[2];
-      for (int c = 0; c < 2; ++c) {
-        double* p1 = s.prev1[c];
-        double* p2 = s.prev2[c];
-        double x = buffers.inputs[c][n] + kInputOffset;
-        for (int k = 1; k <= kBandCount; ++k) {
-          const double out = sectionScalar(t.b0[k], t.b1[k], t.b2[k], -t.a1[k], -t.a2[k], x,
-                                           p1[k - 1], p2[k - 1], p1[k], p2[k]);
-          p2[k - 1] = p1[k - 1];
-          p1[k - 1] = x;
-          x = out;
-        }
-        p2[kBandCount] = p1[kBandCount];
-        p1[kBandCount] = x;
-        y[c] = static_cast<float>(x);
-      }
-      g = g + (target - g) * t.invSampleRate * kGlideRate;
-      emitOne(y[0], y[1], g, peak, buffers.outputs[0] + n, buffers.outputs[1] + n, replacing);
-    }
-    gain.currentGain = g;
   }
 
   static void run(const CoefficientTable& t, CascadeState& s, GainState& gain, float& peak,
                   StereoBuffers buffers, int first, int count, bool replacing) {
     if (count <= 0) return;
-    if (count < kShortStretch) {
-      runShort(t, s, gain, peak, buffers, first, count, replacing);
-      return;
-    }
-    Lanes lanes;
-    prepare(t, lanes);
-    History h;
-    loadHistory(s, h);
-    alignas(64) float in[2 * kChunk];
-    alignas(64) float out[2 * kChunk];
-    alignas(64) float gains[kChunk];
     const float* inL = buffers.inputs[0] + first;
     const float* inR = buffers.inputs[1] + first;
     float* outL = buffers.outputs[0] + first;
     float* outR = buffers.outputs[1] + first;
-    const int steps = count + kLag;
-    // Steps of the stretch in [kLag, count) are steady; the others ramp.
-    const int steadyFrom = kLag;
-    const int steadyTo = high(count, kLag);
-    for (int t0 = 0; t0 < steps; t0 += kChunk) {
-      const int t1 = low(t0 + kChunk, steps);
-      const int n = t1 - t0;
-      // Inputs are all read before any output of this chunk is written, and
-      // every output written lies before them, so the buffers may alias.
-      stageInput(inL + t0, inR + t0, high(0, low(t1, count) - t0), n, in);
-      const int a = low(t1, steadyFrom) - t0;
-      const int b = high(t0, low(t1, steadyTo)) - t0;
-      if (a > 0) ramp(lanes, h, in, out, 0, a, t0, count);
-      if (b > high(a, 0)) steady(lanes, h, in, out, high(a, 0), b);
-      if (n > high(b, high(a, 0))) ramp(lanes, h, in, out, high(b, high(a, 0)), n, t0, count);
-      const int firstOut = high(t0, kLag);
-      if (t1 > firstOut) {
-        emit(out + 2 * (firstOut - t0), t1 - firstOut, gain, t.invSampleRate, peak,
-             outL + (firstOut - kLag), outR + (firstOut - kLag), replacing, gains);
+    alignas(64) float gains[kChunk];
+    // Every input of a sample is read before any output is written, so the
+    // buffers may alias: a short stretch takes each sample's inputs first,
+    // and the lanes' outputs trail their inputs by kLag samples.
+    if (count < kShortStretch) {
+      float g = gain.currentGain;
+      const float target = gain.gainTarget;
+      for (int j = 0; j < count; ++j) {
+        s.newest ^= 1;
+        const Pair y = throughBands(
+            t, s, T::pairFromFloats(inL[j] + kInputOffset, inR[j] + kInputOffset), s.newest);
+        float out[2];
+        T::pairToFloats(y, out);
+        g = g + (target - g) * t.invSampleRate * kGlideRate;
+        Out::emitOne(out[0], out[1], g, peak, outL + j, outR + j, replacing);
       }
+      gain.currentGain = g;
+      return;
+    }
+
+    Lanes lanes;
+    prepare(t, lanes);
+    History h;
+    loadHistory(s, h);
+    s.newest ^= count & 1;  // as if kept sample by sample, so that a split changes no bit
+    alignas(64) float stage[2 * kChunk];
+    alignas(64) float out[2 * kChunk];
+    // line[j] is what step j - kLag of the chunk handed on; the ramp out
+    // reads and writes up to kLag past a whole chunk.
+    alignas(16) double line[kChunk + 2 * kLag][2];
+
+    // Ramp in: kLag whole steps on the first samples, slot 1 on zeros; then
+    // slot 1 gets back the state it had, as if it had not stepped.
+    {
+      const History before = h;
+      Out::stageInput(inL, inR, kLag, stage);
+      for (int j = 0; j < kLag; ++j) line[j][0] = line[j][1] = 0.0;
+      steady(lanes, h, stage, line, out, kLag);
+      for (int v = 0; v < kVecs; ++v) {
+        h.w1[v] = T::firstFromSecondFrom(h.w1[v], before.w1[v]);
+        h.w2[v] = T::firstFromSecondFrom(h.w2[v], before.w2[v]);
+      }
+    }
+
+    // Steady: step t has slot 0 take sample t and band 10 give out sample
+    // t - kLag. The last kTail steps keep what every vector gives out, slot
+    // 0's last two outputs, which the state keeps.
+    Lane kept[kTail][kVecs];
+    int n = kLag;  // the ramp in handed on from line[kLag]
+    for (int t0 = kLag; t0 < count; t0 += n) {
+      // The line goes on where the last chunk left it.
+      for (int j = 0; j < kLag; ++j) T::pairStore(line[j], T::pairLoad(line[n + j]));
+      n = low(kChunk, count - t0);
+      if (count - t0 - n > 0 && count - t0 - n < kTail) n -= kTail;  // the kept steps in one chunk
+      Out::stageInput(inL + t0, inR + t0, n, stage);
+      const int plain = t0 + n == count ? n - kTail : n;
+      steady(lanes, h, stage, line, out, plain);
+      for (int j = plain; j < n; ++j) {
+        const int tail = j - plain;
+        keptStep(lanes, h, stage, line, out, j, kept[tail]);
+        // The input pair as the lanes took it, offset and all.
+        const int slot = s.newest ^ (kTail - 1 - tail);
+        T::pairStore(s.y[slot][0], T::pairFromFloats(stage[2 * j], stage[2 * j + 1]));
+        keepSlot(s, slot, kept[tail], false);
+      }
+      Out::emit(out, n, gain, t.invSampleRate, peak, outL + t0 - kLag, outR + t0 - kLag,
+                replacing, gains);
+    }
+
+    // Ramp out: kLag whole steps for slot 1's last samples, slot 0 on zeros;
+    // then slot 0 gets back the state it had.
+    {
+      const History before = h;
+      for (int j = 0; j < 2 * kLag; ++j) stage[j] = 0.0f;
+      for (int j = 0; j < kLag; ++j) {
+        if (j < kLag - kTail) {
+          keptStep(lanes, h, stage, line + n, out, j, kept[0]);
+        } else {
+          keptStep(lanes, h, stage, line + n, out, j, kept[j - (kLag - kTail)]);
+          keepSlot(s, s.newest ^ (kLag - 1 - j), kept[j - (kLag - kTail)], true);
+        }
+      }
+      for (int v = 0; v < kVecs; ++v) {
+        h.w1[v] = T::firstFromSecondFrom(before.w1[v], h.w1[v]);
+        h.w2[v] = T::firstFromSecondFrom(before.w2[v], h.w2[v]);
+      }
+      Out::emit(out, kLag, gain, t.invSampleRate, peak, outL + count - kLag, outR + count - kLag,
+                replacing, gains);
     }
     storeHistory(h, s);
   }

@@ -12,6 +12,17 @@ struct CoefficientTable {
   double b2[kBandCount + 1];
   double a1[kBandCount + 1];
   double a2[kBandCount + 1];
+  // The same sections as the vector kernels run them: the identity plus a
+  // correction on a direct-form-II state,
+  //   w = x + na1·w1 + na2·w2,   y = x + e0·w + e1·w1 + e2·w2,
+  // with na = -a and e = b - (1, a1, a2). The design makes a flat band's b
+  // equal to (1, a1, a2) bit for bit, so its corrections are exactly 0.
+  // Each value twice, for the two channels, as the kernels load it.
+  struct SectionForm {
+    alignas(16) double na1[2];
+    double na2[2], e0[2], e1[2], e2[2];
+  };
+  SectionForm form[kBandCount + 1];
   float invSampleRate;
 
   BiquadCoefficients band(int k) const { return {b0[k], b1[k], b2[k], a1[k], a2[k]}; }
@@ -21,6 +32,13 @@ struct CoefficientTable {
     b2[k] = c.b2;
     a1[k] = c.a1;
     a2[k] = c.a2;
+    for (int c2 = 0; c2 < 2; ++c2) {
+      form[k].na1[c2] = -c.a1;
+      form[k].na2[c2] = -c.a2;
+      form[k].e0[c2] = c.b0 - 1.0;
+      form[k].e1[c2] = c.b1 - c.a1;
+      form[k].e2[c2] = c.b2 - c.a2;
+    }
   }
 };
 
@@ -33,7 +51,7 @@ struct BandValues {
 
 inline void designTable(const BandValues& values, float sampleRate, CoefficientTable& table) {
   table.invSampleRate = 1.0f / sampleRate;
-  table.b0[0] = table.b1[0] = table.b2[0] = table.a1[0] = table.a2[0] = 0.0;
+  table.setBand(0, {1.0, 0.0, 0.0, 0.0, 0.0});  // no band: the identity
   for (int k = 1; k <= kBandCount; ++k) {
     table.setBand(k, designBandFromParameters(k, values.gain[k], values.width[k],
                                               values.frequency[k], sampleRate));

@@ -17,7 +17,7 @@ struct DoubleCascade {
   double gain = 1.0;
   double peak = 0.0;
 
-  void clearHistories() { *this = DoubleCascade{0, 0, gain, peak}; }
+  void clearHistories() { *this = DoubleCascade{{}, {}, gain, peak}; }
 
   // One frame; `out` receives the output before it is written or added.
   void frame(const dsp::CoefficientTable& t, float gainTarget, float inL, float inR, double out[2]) {

@@ -88,9 +88,14 @@ TEST(BandDesign, UnityGainMakesEveryBandAnIdentity) {
   dsp::CoefficientTable table{};
   dsp::designTable(values, 48000.0f, table);
   for (int k = 1; k <= 10; ++k) {
-    EXPECT_NEAR(table.b0[k], 1.0f, 1e-6f) << k;
-    EXPECT_NEAR(table.b1[k], table.a1[k], 1e-6f) << k;
-    EXPECT_NEAR(table.b2[k], table.a2[k], 1e-6f) << k;
+    // Exactly: the kernels' corrections from the identity are then 0, and
+    // a flat band passes its input bit for bit.
+    EXPECT_EQ(table.b0[k], 1.0) << k;
+    EXPECT_EQ(table.b1[k], table.a1[k]) << k;
+    EXPECT_EQ(table.b2[k], table.a2[k]) << k;
+    EXPECT_EQ(table.form[k].e0[0], 0.0) << k;
+    EXPECT_EQ(table.form[k].e1[0], 0.0) << k;
+    EXPECT_EQ(table.form[k].e2[0], 0.0) << k;
   }
   EXPECT_FLOAT_EQ(table.invSampleRate, 1.0f / 48000.0f);
 }

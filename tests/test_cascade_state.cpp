@@ -21,20 +21,47 @@ dsp::CoefficientTable boostedTable(float sampleRate) {
   return table;
 }
 
-TEST(CascadeState, FiniteCheckSeesEveryHistory) {
-  const float bad[] = {std::nanf(""), std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity()};
+// The effect clears the state after a block whose newest state is not
+// finite. One processed sample must carry a NaN or an infinity from any
+// value of the state into the two that the check reads.
+TEST(CascadeState, ANonFiniteValueAnywhereReachesTheNewestStateInOneSample) {
+  const double bad[] = {std::nan(""), std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity()};
+  const dsp::CoefficientTable boosted = boostedTable(48000.0f);
+  dsp::BandValues flatValues{};
+  for (int k = 1; k <= dsp::kBandCount; ++k) flatValues.gain[k] = 0.5f;
+  const dsp::CoefficientTable flat = [&] {
+    dsp::CoefficientTable t{};
+    dsp::designTable(flatValues, 48000.0f, t);
+    return t;
+  }();
+
   dsp::CascadeState state{};
   state.clear();
-  EXPECT_TRUE(state.isFinite());
-  state.prev1[0][3] = std::numeric_limits<float>::max();
-  state.prev2[1][10] = -std::numeric_limits<float>::max();
-  EXPECT_TRUE(state.isFinite()) << "large finite values are not faults";
-  for (float value : bad) {
-    for (int j = 0; j <= dsp::kBandCount; ++j) {
-      dsp::CascadeState probe = state;
-      probe.prev2[j % 2][j] = value;
-      EXPECT_FALSE(probe.isFinite()) << j;
+  EXPECT_TRUE(state.lastBandFinite());
+  state.w1[3][0] = std::numeric_limits<double>::max();
+  state.w2[10][1] = -std::numeric_limits<double>::max();
+  EXPECT_TRUE(state.lastBandFinite()) << "large finite values are not faults";
+
+  float inL[1] = {0.25f}, inR[1] = {-0.25f}, outL[1], outR[1];
+  float* in[2] = {inL, inR};
+  float* out[2] = {outL, outR};
+  for (const dsp::CoefficientTable* table : {&boosted, &flat}) {
+    for (double value : bad) {
+      for (int band = 1; band <= dsp::kBandCount; ++band) {
+        for (int c = 0; c < 2; ++c) {
+          for (int which = 0; which < 2; ++which) {
+            dsp::CascadeState probe{};
+            probe.clear();
+            (which == 0 ? probe.w1 : probe.w2)[band][c] = value;
+            dsp::GainState gain{1.0f, 1.0f};
+            LevelMeter meter;
+            dsp::runCascade(*table, probe, gain, meter, {in, out}, 0, 1, true);
+            EXPECT_FALSE(probe.lastBandFinite()) << (table == &flat ? "flat" : "boosted") << " band "
+                                               << band << " channel " << c << " w" << which + 1;
+          }
+        }
+      }
     }
   }
 }

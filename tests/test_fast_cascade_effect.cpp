@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -28,10 +29,17 @@ class EffectModel {
     reference.clear();
     vector.clear();
     dsp::designTable(settings.bands, rate, table);
+    designedFrom = settings.bands;
   }
 
   void change(const Settings& next) { settings = next; }
-  void programChange() { dsp::designTable(settings.bands, rate, table); }
+  // As the effect does: a posted table is taken over at once, and the next
+  // refresh designs it again from the values.
+  void programChange() {
+    dsp::designTable(settings.bands, rate, table);
+    dsp::retune(table, vector);
+    designedKnown = false;
+  }
 
   // Runs one host block; `existing` is what the outputs held before.
   void block(const float* inL, const float* inR, const float* existingL, const float* existingR,
@@ -40,6 +48,11 @@ class EffectModel {
     for (int n = 0; n < frames; ++n) {
       if (counter == eq::kRefreshInterval - 1) {
         dsp::designTable(settings.bands, rate, table);
+        if (!designedKnown || std::memcmp(&designedFrom, &settings.bands, sizeof designedFrom) != 0) {
+          dsp::retune(table, vector);
+        }
+        designedKnown = true;
+        designedFrom = settings.bands;
         published = meter.getDisplayValue();
         exactPeak = exact.peak;
         gain.gainTarget = dsp::outputGainTarget(settings.outGain);
@@ -78,8 +91,10 @@ class EffectModel {
   float rate;
   Settings settings;
   dsp::CoefficientTable table{};
-  dsp::CascadeState reference{};
+  dsp::ReferenceHistories reference{};
   dsp::CascadeState vector{};
+  bool designedKnown = true;
+  dsp::BandValues designedFrom{};
   LevelMeter vectorMeter;
   dsp::GainState gain{1.0f, 1.0f};
   LevelMeter meter;
