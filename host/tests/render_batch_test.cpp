@@ -24,15 +24,7 @@ namespace {
 
 using hosttest::runTool;
 using hosttest::TempDir;
-
-std::vector<float> tone(std::size_t frames, int channels, int rate) {
-  std::vector<float> samples;
-  for (std::size_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c)
-      samples.push_back(0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * (440.0 + 110 * c) *
-                                                           static_cast<double>(i) / rate)));
-  return samples;
-}
+using hosttest::tone;
 
 std::vector<std::string> withPlugin(std::vector<std::string> args) {
   args.insert(args.end(), {"--plugin", VELTRIS_PLUGIN_PATH});

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -62,6 +63,15 @@ std::vector<std::string> TempDir::entries() const {
     ::closedir(dir);
   }
   return names;
+}
+
+std::vector<float> tone(std::size_t frames, int channels, int rate) {
+  std::vector<float> samples;
+  for (std::size_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      samples.push_back(0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * (440.0 + 110 * c) *
+                                                           static_cast<double>(i) / rate)));
+  return samples;
 }
 
 void writeSoundFile(const std::string& path, int format, int channels, int rate,

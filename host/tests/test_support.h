@@ -2,6 +2,7 @@
 // and running the `veltris` tool as a child process.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ public:
 private:
   std::string path_;
 };
+
+// Interleaved sines at half scale, 440 Hz on the first channel and 110 Hz
+// higher on each next one.
+std::vector<float> tone(std::size_t frames, int channels, int rate);
 
 // Writes interleaved samples with libsndfile; fails the test on error.
 void writeSoundFile(const std::string& path, int format, int channels, int rate,
