@@ -13,15 +13,7 @@ ARDOUR_LUA=${ARDOUR_LUA:-ardour7-lua}
 # as broken; allow the same here so a slow scan fails here too.
 SCAN_TIMEOUT=${SCAN_TIMEOUT:-15}
 
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../sandbox_env.sh"
 
 require_ardour() {
     [ -x "$ARDOUR_SCANNER" ] || skip "Ardour's VST scanner not found at $ARDOUR_SCANNER"
@@ -37,9 +29,7 @@ make_sandbox() {
     local plugin=$1
     [ -f "$plugin" ] || fail "plug-in '$plugin' does not exist"
 
-    SANDBOX=$(mktemp -d "${TMPDIR:-/tmp}/veltris-ardour.XXXXXX") || fail "mktemp failed"
-    trap 'rm -rf "$SANDBOX"' EXIT
-    trap 'exit 130' INT TERM
+    make_sandbox_dir ardour
 
     export HOME="$SANDBOX/home"
     export XDG_CONFIG_HOME="$HOME/.config"
