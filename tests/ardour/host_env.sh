@@ -87,6 +87,23 @@ ensure_cache_newer() {
     fi
 }
 
+# Lets Ardour find the plug-in under test: the LV2 bundle named by
+# VELTRIS_LV2_BUNDLE through LV2_PATH, where there is no scan, or else the
+# copy of the VST 2 library, scanned as Ardour scans it.
+offer_plugin_to_ardour() {
+    local cache
+    if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
+        [ -f "$VELTRIS_LV2_BUNDLE/manifest.ttl" ] || fail "no LV2 bundle at $VELTRIS_LV2_BUNDLE"
+        ln -s "$VELTRIS_LV2_BUNDLE" "$LV2_PATH/$(basename "$VELTRIS_LV2_BUNDLE")"
+    else
+        echo "== scanning $PLUGIN_COPY"
+        run_scanner || { cat "$SANDBOX/scan.log"; fail "scanner failed"; }
+        cache=$(cache_file_for "$PLUGIN_COPY")
+        [ -f "$cache" ] || { cat "$SANDBOX/scan.log"; fail "scanner wrote no cache"; }
+        ensure_cache_newer "$cache"
+    fi
+}
+
 # Value of attribute $2 in the first element named $1 of XML file $3 (one
 # element per line, as Ardour writes it).
 xml_attr() {
