@@ -141,12 +141,7 @@ protected:
 TEST_F(VeltrisRenderErrors, OneLineTheRightCodeAndAnUntouchedDisk) {
   const std::string in = dir.file("in.wav");
   const std::string out = dir.file("out.wav");
-  const struct {
-    const char* what;
-    std::vector<std::string> args;
-    int code;
-    std::string says;
-  } cases[] = {
+  const hosttest::Refusal cases[] = {
       {"wrong name", {"render", in, out, "--set", "Gian4=+6dB"}, 1, "did you mean one of: Gain4"},
       {"wrong unit", {"render", in, out, "--set", "Freq4=+6dB"}, 1, "Freq4 is a frequency in Hz"},
       {"out of range", {"render", in, out, "--set", "Width4=Q9"}, 1, "Q0.1 to Q6.5"},
@@ -177,10 +172,8 @@ TEST_F(VeltrisRenderErrors, OneLineTheRightCodeAndAnUntouchedDisk) {
       args.push_back(VELTRIS_PLUGIN_PATH);
     }
     const auto run = runTool(args);
-    EXPECT_EQ(run.exitCode, c.code) << run.err;
+    hosttest::expectRefused(run, c);
     EXPECT_EQ(run.err.rfind("veltris: ", 0), 0u) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_EQ(hosttest::readBytes(out), before);
     EXPECT_EQ(dir.entries(), listing);
   }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -156,6 +157,12 @@ ToolRun runCommand(const std::vector<std::string>& args, const std::map<std::str
 }  // namespace hosttest
 
 namespace hosttest {
+
+void expectRefused(const ToolRun& run, const Refusal& refusal) {
+  EXPECT_EQ(run.exitCode, refusal.code) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find(refusal.says), std::string::npos) << run.err;
+}
 
 ToolRun runToolOnTerminal(const std::vector<std::string>& args) {
   ToolRun run;

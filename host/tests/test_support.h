@@ -49,6 +49,18 @@ ToolRun runTool(const std::vector<std::string>& args,
 ToolRun runCommand(const std::vector<std::string>& args,
                    const std::map<std::string, std::string>& env = {});
 
+// A command line the tool must refuse, in a table of such cases: its exit
+// code and a part of the one line it writes on standard error.
+struct Refusal {
+  const char* what;
+  std::vector<std::string> args;
+  int code;
+  std::string says;
+};
+
+// Fails the test unless `run` ended as `refusal` says it must.
+void expectRefused(const ToolRun& run, const Refusal& refusal);
+
 // The same with standard error on a pseudo-terminal, as in an interactive
 // shell; `err` holds what the terminal received.
 ToolRun runToolOnTerminal(const std::vector<std::string>& args);
