@@ -8,14 +8,7 @@ tool=$1 plugin=$2 outdir=$3
 . "$(dirname "$0")/gui_helpers.sh"
 require_programs xdotool import compare
 mkdir -p "$outdir"
-work=$(mktemp -d)
-gui=""
-trap '[ -n "$gui" ] && kill "$gui" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-
-"$tool" gui --plugin "$plugin" --seconds 20 >"$work/events.txt" 2>"$work/gui.err" &
-gui=$!
-
-await_editor_window Veltris "$work/gui.err"
+start_veltris_gui 20
 echo "gui window $window at $X,$Y size ${WIDTH}x$HEIGHT"
 sleep 0.5
 

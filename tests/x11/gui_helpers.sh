@@ -34,6 +34,19 @@ await_editor_window() {
   [ "$WIDTH" = 255 ] && [ "$HEIGHT" = 30 ] || fail "the window is ${WIDTH}x$HEIGHT, not the editor's 255x30"
 }
 
+# For the tests of `veltris gui` (the tool $tool, the plug-in $plugin): a
+# scratch directory `work`, removed at exit with the gui, which this starts
+# for $1 seconds with the host's edits going to $work/events.txt; then waits
+# for its window as await_editor_window does. The gui's pid is `gui`.
+start_veltris_gui() {
+  work=$(mktemp -d)
+  gui=""
+  trap '[ -n "$gui" ] && kill "$gui" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+  "$tool" gui --plugin "$plugin" --seconds "$1" >"$work/events.txt" 2>"$work/gui.err" &
+  gui=$!
+  await_editor_window Veltris "$work/gui.err"
+}
+
 top_level_windows() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | wc -l; }
 
 # The edits one wheel notch on parameter $1 makes, to the value $2.
