@@ -14,65 +14,12 @@
 namespace veltris_cli {
 namespace {
 
-// Settings that a plug-in takes up only now and then (Veltris refreshes every
-// 10000 samples, then glides its output gain with a time constant of 1/24 s)
-// have settled after this much silence, so the file hears them from its
-// first sample on.
-constexpr std::size_t kSettleFrames = 20000;
-constexpr double kSettleSeconds = 1.0;
-
 float peakOf(const vsthost::StereoAudio& audio) {
   float peak = 0.f;
   for (const std::vector<float>* channel : {&audio.left, &audio.right})
     for (float sample : *channel) peak = std::max(peak, std::fabs(sample));
   return peak;
 }
-
-// Block buffers for however many pins the plug-in declares; pins beyond the
-// two file channels are fed silence and their output is dropped.
-struct Pins {
-  Pins(vst2::int32 count, std::size_t frames)
-      : data(static_cast<std::size_t>(std::max(count, 2)), std::vector<float>(frames)) {
-    for (auto& channel : data) pointers.push_back(channel.data());
-  }
-  std::vector<std::vector<float>> data;
-  std::vector<float*> pointers;
-};
-
-class Renderer {
-public:
-  Renderer(vsthost::Plugin& plugin, std::size_t block)
-      : plugin_(plugin), block_(block), in_(plugin.effect()->numInputs, block),
-        out_(plugin.effect()->numOutputs, block) {}
-
-  // Feeds `frames` of `source` (silence past its end or when null) and hands
-  // what comes out to `sink(offset, left, right, count)`.
-  template <typename Sink>
-  void run(const vsthost::StereoAudio* source, std::size_t frames, Sink&& sink, RenderProgress* progress) {
-    const vst2::AEffect& e = *plugin_.effect();
-    for (std::size_t start = 0; start < frames; start += block_) {
-      const std::size_t count = std::min(frames - start, block_);
-      for (auto& channel : in_.data) std::fill(channel.begin(), channel.end(), 0.f);
-      if (source) {
-        for (std::size_t i = 0; i < count && start + i < source->frames(); ++i) {
-          in_.data[0][i] = source->left[start + i];
-          in_.data[1][i] = source->right[start + i];
-        }
-      }
-      plugin_.processReplacing(in_.pointers.data(), out_.pointers.data(), static_cast<vst2::int32>(count));
-      // A mono-output plug-in is heard on both sides.
-      const std::vector<float>& right = e.numOutputs == 1 ? out_.data[0] : out_.data[1];
-      sink(start, out_.data[0].data(), right.data(), count);
-      if (progress) progress->advanced(start + count);
-    }
-  }
-
-private:
-  vsthost::Plugin& plugin_;
-  std::size_t block_;
-  Pins in_;
-  Pins out_;
-};
 
 std::string seconds(double value) {
   char text[32];
@@ -102,40 +49,14 @@ RenderReport renderFile(const std::string& inputPath, const std::string& outputP
   if (e.numInputs < 0 || e.numOutputs < 1)
     throw ToolError(kExitPlugin, "plug-in " + path + " declares " + std::to_string(e.numInputs) +
                                      " inputs and " + std::to_string(e.numOutputs) + " outputs");
-  // A latency beyond a minute is a broken descriptor, not a plug-in.
-  const auto latency = static_cast<std::size_t>(std::clamp(e.initialDelay, 0, 60 * input.sampleRate));
-
   const auto begun = std::chrono::steady_clock::now();
   RenderReport report;
   report.frames = input.frames();
   report.sampleRate = input.sampleRate;
   report.seconds = static_cast<double>(input.frames()) / input.sampleRate;
-  progress.started(input.frames() + latency, report.seconds);
-  Renderer renderer(*plugin, static_cast<std::size_t>(setup.block));
   vsthost::StereoAudio output;
-  output.sampleRate = input.sampleRate;
   output.sourceFormat = input.sourceFormat;
-  output.left.assign(input.frames(), 0.f);
-  output.right.assign(input.frames(), 0.f);
-  bool finite = true;
-
-  plugin->resume();
-  renderer.run(nullptr, kSettleFrames + static_cast<std::size_t>(kSettleSeconds * input.sampleRate),
-               [](std::size_t, const float*, const float*, std::size_t) {}, nullptr);
-  // The plug-in's reported latency is taken off the front and made up with
-  // silence at the end, so the output lines up with the input.
-  renderer.run(&input, input.frames() + latency,
-               [&](std::size_t start, const float* left, const float* right, std::size_t count) {
-                 for (std::size_t i = 0; i < count; ++i) {
-                   if (start + i < latency) continue;
-                   const std::size_t at = start + i - latency;
-                   output.left[at] = left[i];
-                   output.right[at] = right[i];
-                   finite = finite && std::isfinite(left[i]) && std::isfinite(right[i]);
-                 }
-               },
-               &progress);
-  plugin->suspend();
+  const bool finite = renderAudio(*plugin, static_cast<std::size_t>(setup.block), input, output, &progress);
   plugin->close();
   progress.finished();
   if (!finite)

@@ -7,19 +7,9 @@
 #include <string>
 
 #include "host/cli/plugin_session.h"
+#include "host/cli/render_audio.h"
 
 namespace veltris_cli {
-
-// Hears how far a render has come; called on the rendering thread.
-class RenderProgress {
-public:
-  virtual ~RenderProgress() = default;
-  // Before the first block: frames to go through and the input's length.
-  virtual void started(std::size_t /*frames*/, double /*seconds*/) {}
-  virtual void advanced(std::size_t /*framesDone*/) {}
-  // After the last block, before the output is written.
-  virtual void finished() {}
-};
 
 struct RenderReport {
   double seconds = 0;  // length of the input

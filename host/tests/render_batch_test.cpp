@@ -24,15 +24,7 @@ namespace {
 
 using hosttest::runTool;
 using hosttest::TempDir;
-
-std::vector<float> tone(std::size_t frames, int channels, int rate) {
-  std::vector<float> samples;
-  for (std::size_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c)
-      samples.push_back(0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * (440.0 + 110 * c) *
-                                                           static_cast<double>(i) / rate)));
-  return samples;
-}
+using hosttest::tone;
 
 std::vector<std::string> withPlugin(std::vector<std::string> args) {
   args.insert(args.end(), {"--plugin", VELTRIS_PLUGIN_PATH});
@@ -163,12 +155,7 @@ TEST(VeltrisRenderBatch, RefusesWhatWouldClobberAnInputOrAnotherOutput) {
   // out/b.wav is another name of in/a.wav.
   ASSERT_EQ(::link(dir.file("in/a.wav").c_str(), dir.file("out/b.wav").c_str()), 0);
   const std::string a = dir.file("in/a.wav");
-  const struct {
-    const char* what;
-    std::vector<std::string> args;
-    int code;
-    std::string says;
-  } cases[] = {
+  const hosttest::Refusal cases[] = {
       {"into the input's own directory", {a, "--out-dir", in}, 1, "refusing to overwrite the input " + a},
       {"there through a linked directory", {a, "--out-dir", dir.file("link-to-in")}, 1, "--force"},
       {"onto another name of another input", {a, dir.file("in/b.wav"), "--out-dir", out}, 1,
@@ -193,10 +180,7 @@ TEST(VeltrisRenderBatch, RefusesWhatWouldClobberAnInputOrAnotherOutput) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> args{"render"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const auto run = runTool(withPlugin(args));
-    EXPECT_EQ(run.exitCode, c.code) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    hosttest::expectRefused(runTool(withPlugin(args)), c);
     EXPECT_EQ(listing(in), inBefore);
     EXPECT_EQ(listing(out), outBefore);
   }

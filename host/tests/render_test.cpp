@@ -15,14 +15,7 @@ namespace {
 
 using hosttest::runTool;
 using hosttest::TempDir;
-
-std::vector<float> tone(std::size_t frames, int channels, int rate) {
-  std::vector<float> samples;
-  for (std::size_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c)
-      samples.push_back(0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * (440.0 + 110 * c) * static_cast<double>(i) / rate)));
-  return samples;
-}
+using hosttest::tone;
 
 vsthost::StereoAudio read(const std::string& path) {
   vsthost::StereoAudio audio;
@@ -148,12 +141,7 @@ protected:
 TEST_F(VeltrisRenderErrors, OneLineTheRightCodeAndAnUntouchedDisk) {
   const std::string in = dir.file("in.wav");
   const std::string out = dir.file("out.wav");
-  const struct {
-    const char* what;
-    std::vector<std::string> args;
-    int code;
-    std::string says;
-  } cases[] = {
+  const hosttest::Refusal cases[] = {
       {"wrong name", {"render", in, out, "--set", "Gian4=+6dB"}, 1, "did you mean one of: Gain4"},
       {"wrong unit", {"render", in, out, "--set", "Freq4=+6dB"}, 1, "Freq4 is a frequency in Hz"},
       {"out of range", {"render", in, out, "--set", "Width4=Q9"}, 1, "Q0.1 to Q6.5"},
@@ -184,10 +172,8 @@ TEST_F(VeltrisRenderErrors, OneLineTheRightCodeAndAnUntouchedDisk) {
       args.push_back(VELTRIS_PLUGIN_PATH);
     }
     const auto run = runTool(args);
-    EXPECT_EQ(run.exitCode, c.code) << run.err;
+    hosttest::expectRefused(run, c);
     EXPECT_EQ(run.err.rfind("veltris: ", 0), 0u) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_EQ(hosttest::readBytes(out), before);
     EXPECT_EQ(dir.entries(), listing);
   }

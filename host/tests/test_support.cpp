@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -62,6 +64,15 @@ std::vector<std::string> TempDir::entries() const {
     ::closedir(dir);
   }
   return names;
+}
+
+std::vector<float> tone(std::size_t frames, int channels, int rate) {
+  std::vector<float> samples;
+  for (std::size_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      samples.push_back(0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * (440.0 + 110 * c) *
+                                                           static_cast<double>(i) / rate)));
+  return samples;
 }
 
 void writeSoundFile(const std::string& path, int format, int channels, int rate,
@@ -146,6 +157,12 @@ ToolRun runCommand(const std::vector<std::string>& args, const std::map<std::str
 }  // namespace hosttest
 
 namespace hosttest {
+
+void expectRefused(const ToolRun& run, const Refusal& refusal) {
+  EXPECT_EQ(run.exitCode, refusal.code) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find(refusal.says), std::string::npos) << run.err;
+}
 
 ToolRun runToolOnTerminal(const std::vector<std::string>& args) {
   ToolRun run;

@@ -2,6 +2,7 @@
 // and running the `veltris` tool as a child process.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ private:
   std::string path_;
 };
 
+// Interleaved sines at half scale, 440 Hz on the first channel and 110 Hz
+// higher on each next one.
+std::vector<float> tone(std::size_t frames, int channels, int rate);
+
 // Writes interleaved samples with libsndfile; fails the test on error.
 void writeSoundFile(const std::string& path, int format, int channels, int rate,
                     const std::vector<float>& interleaved);
@@ -43,6 +48,18 @@ ToolRun runTool(const std::vector<std::string>& args,
 // Any program found on $PATH, the same way.
 ToolRun runCommand(const std::vector<std::string>& args,
                    const std::map<std::string, std::string>& env = {});
+
+// A command line the tool must refuse, in a table of such cases: its exit
+// code and a part of the one line it writes on standard error.
+struct Refusal {
+  const char* what;
+  std::vector<std::string> args;
+  int code;
+  std::string says;
+};
+
+// Fails the test unless `run` ended as `refusal` says it must.
+void expectRefused(const ToolRun& run, const Refusal& refusal);
 
 // The same with standard error on a pseudo-terminal, as in an interactive
 // shell; `err` holds what the terminal received.

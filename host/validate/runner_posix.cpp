@@ -15,15 +15,10 @@
 #include <thread>
 
 #include "host/validate/child_report.h"
+#include "host/validate/child_request.h"
 
 namespace validate {
 namespace {
-
-constexpr const char* kChildTestVariable = "VELTRIS_VALIDATE_CHILD";
-constexpr const char* kChildChannelVariable = "VELTRIS_VALIDATE_CHANNEL";
-constexpr const char* kChildSeedVariable = "VELTRIS_VALIDATE_SEED";
-constexpr const char* kChildQuickVariable = "VELTRIS_VALIDATE_QUICK";
-constexpr const char* kChildPluginVariable = "VELTRIS_VALIDATE_PLUGIN";
 
 int gCrashChannel = -1;
 
@@ -82,13 +77,6 @@ void startRuntimeThreads() {
 #endif
 }
 
-// A forked child holds the parent's whole heap, so a leak check here would
-// report the parent's objects; the sanitizer suites check leaks instead.
-int finishChild(TestContext& context) {
-  std::fflush(nullptr);
-  return context.failed() ? 1 : 0;
-}
-
 std::vector<std::string> ownCommandLine() {
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
   std::vector<std::string> arguments;
@@ -99,12 +87,8 @@ std::vector<std::string> ownCommandLine() {
 
 [[noreturn]] void execWithProbe(const TestCase& test, const RunSettings& settings, unsigned seed,
                                 int channel) {
-  const std::string id = test.family + "/" + test.name;
-  ::setenv(kChildTestVariable, id.c_str(), 1);
-  ::setenv(kChildChannelVariable, std::to_string(channel).c_str(), 1);
-  ::setenv(kChildSeedVariable, std::to_string(seed).c_str(), 1);
-  ::setenv(kChildQuickVariable, settings.quick ? "1" : "0", 1);
-  ::setenv(kChildPluginVariable, settings.plugin.c_str(), 1);
+  for (const auto& [name, value] : childVariables(test, settings, seed, std::to_string(channel)))
+    ::setenv(name, value.c_str(), 1);
   ::setenv("LD_PRELOAD", settings.probeLibrary.c_str(), 1);
   const std::vector<std::string> arguments = ownCommandLine();
   std::vector<char*> argv;
@@ -177,7 +161,10 @@ Outcome runInChild(const TestCase& test, const RunSettings& settings, unsigned s
     startRuntimeThreads();
     TestContext context(channel[1], settings.plugin, settings.quick, seed);
     test.body(context);
-    ::_exit(finishChild(context));
+    // A forked child holds the parent's whole heap, so a leak check here
+    // would report the parent's objects; the sanitizer suites check leaks
+    // instead.
+    ::_exit(childExitCode(context));
   }
   ::setpgid(pid, pid);
   ::close(channel[1]);
@@ -226,27 +213,15 @@ Outcome runInChild(const TestCase& test, const RunSettings& settings, unsigned s
 }
 
 bool runPreloadedChild(const std::vector<TestCase>& tests, int& exitCode) {
-  const char* id = std::getenv(kChildTestVariable);
-  if (!id) return false;
-  const std::string wanted = id;
-  const int channel = std::atoi(std::getenv(kChildChannelVariable) ? std::getenv(kChildChannelVariable) : "-1");
-  const char* seedText = std::getenv(kChildSeedVariable);
-  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 0;
-  const char* quickText = std::getenv(kChildQuickVariable);
-  const char* plugin = std::getenv(kChildPluginVariable);
+  ChildRequest request;
+  if (!readChildRequest(request)) return false;
+  const int channel = std::atoi(request.channel ? request.channel : "-1");
   // Its own children (plug-in helpers) must not inherit the probe.
   ::unsetenv("LD_PRELOAD");
   ::unsetenv(kChildTestVariable);
   installCrashHandlers(channel);
-  TestContext context(channel, plugin ? plugin : "", quickText && quickText[0] == '1', seed);
-  for (const TestCase& test : tests) {
-    if (test.family + "/" + test.name != wanted) continue;
-    test.body(context);
-    exitCode = finishChild(context);
-    return true;
-  }
-  context.fail("no test named " + wanted);
-  exitCode = 1;
+  TestContext context(channel, request.plugin, request.quick, request.seed);
+  exitCode = runRequestedTest(tests, request.test, context);
   return true;
 }
 

@@ -19,15 +19,11 @@
 #include <string>
 
 #include "host/validate/child_report.h"
+#include "host/validate/child_request.h"
 
 namespace validate {
 namespace {
 
-constexpr const char* kChildTestVariable = "VELTRIS_VALIDATE_CHILD";
-constexpr const char* kChildChannelVariable = "VELTRIS_VALIDATE_CHANNEL";
-constexpr const char* kChildSeedVariable = "VELTRIS_VALIDATE_SEED";
-constexpr const char* kChildQuickVariable = "VELTRIS_VALIDATE_QUICK";
-constexpr const char* kChildPluginVariable = "VELTRIS_VALIDATE_PLUGIN";
 // What the crash handler reports for abort(), which is no exception.
 constexpr unsigned long kAbortCode = 3;
 
@@ -117,8 +113,6 @@ std::string temporaryLog() {
   return path;
 }
 
-void setVariable(const char* name, const std::string& value) { SetEnvironmentVariableA(name, value.c_str()); }
-
 }  // namespace
 
 Outcome runInChild(const TestCase& test, const RunSettings& settings, unsigned seed) {
@@ -140,11 +134,9 @@ Outcome runInChild(const TestCase& test, const RunSettings& settings, unsigned s
                                : CreateFileA(logName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                              &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
 
-  setVariable(kChildTestVariable, test.family + "/" + test.name);
-  setVariable(kChildChannelVariable, std::to_string(reinterpret_cast<std::uintptr_t>(writeEnd)));
-  setVariable(kChildSeedVariable, std::to_string(seed));
-  setVariable(kChildQuickVariable, settings.quick ? "1" : "0");
-  setVariable(kChildPluginVariable, settings.plugin);
+  for (const auto& [name, value] :
+       childVariables(test, settings, seed, std::to_string(reinterpret_cast<std::uintptr_t>(writeEnd))))
+    SetEnvironmentVariableA(name, value.c_str());
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring commandLine = GetCommandLineW();
@@ -227,31 +219,17 @@ Outcome runInChild(const TestCase& test, const RunSettings& settings, unsigned s
 }
 
 bool runPreloadedChild(const std::vector<TestCase>& tests, int& exitCode) {
-  const char* id = std::getenv(kChildTestVariable);
-  if (!id) return false;
-  const std::string wanted = id;
-  const char* channelText = std::getenv(kChildChannelVariable);
+  ChildRequest request;
+  if (!readChildRequest(request)) return false;
   HANDLE channel = reinterpret_cast<HANDLE>(
-      static_cast<std::uintptr_t>(std::strtoull(channelText ? channelText : "0", nullptr, 10)));
-  const char* seedText = std::getenv(kChildSeedVariable);
-  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 0;
-  const char* quickText = std::getenv(kChildQuickVariable);
-  const char* plugin = std::getenv(kChildPluginVariable);
+      static_cast<std::uintptr_t>(std::strtoull(request.channel ? request.channel : "0", nullptr, 10)));
   // Processes the plug-in starts are not tests.
   SetEnvironmentVariableA(kChildTestVariable, nullptr);
   installCrashHandlers(channel);
   // Binary, so that no line of the protocol gains a carriage return.
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(channel), _O_WRONLY | _O_BINARY);
-  TestContext context(fd, plugin ? plugin : "", quickText && quickText[0] == '1', seed);
-  for (const TestCase& test : tests) {
-    if (test.family + "/" + test.name != wanted) continue;
-    test.body(context);
-    std::fflush(nullptr);
-    exitCode = context.failed() ? 1 : 0;
-    return true;
-  }
-  context.fail("no test named " + wanted);
-  exitCode = 1;
+  TestContext context(fd, request.plugin, request.quick, request.seed);
+  exitCode = runRequestedTest(tests, request.test, context);
   return true;
 }
 

@@ -5,6 +5,7 @@ set(VELTRIS_VALIDATE_PORTABLE_SOURCES
   validate.cpp
   validate_command.cpp
   child_report.cpp
+  child_request.cpp
   test_context.cpp
   junit_report.cpp
   audio_support.cpp

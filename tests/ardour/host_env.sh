@@ -13,15 +13,7 @@ ARDOUR_LUA=${ARDOUR_LUA:-ardour7-lua}
 # as broken; allow the same here so a slow scan fails here too.
 SCAN_TIMEOUT=${SCAN_TIMEOUT:-15}
 
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../sandbox_env.sh"
 
 require_ardour() {
     [ -x "$ARDOUR_SCANNER" ] || skip "Ardour's VST scanner not found at $ARDOUR_SCANNER"
@@ -37,9 +29,7 @@ make_sandbox() {
     local plugin=$1
     [ -f "$plugin" ] || fail "plug-in '$plugin' does not exist"
 
-    SANDBOX=$(mktemp -d "${TMPDIR:-/tmp}/veltris-ardour.XXXXXX") || fail "mktemp failed"
-    trap 'rm -rf "$SANDBOX"' EXIT
-    trap 'exit 130' INT TERM
+    make_sandbox_dir ardour
 
     export HOME="$SANDBOX/home"
     export XDG_CONFIG_HOME="$HOME/.config"
@@ -94,6 +84,23 @@ ensure_cache_newer() {
     cm=$(stat -c %Y "$cache")
     if [ "$cm" -le "$pm" ]; then
         touch -d "@$(( pm + 2 ))" "$cache"
+    fi
+}
+
+# Lets Ardour find the plug-in under test: the LV2 bundle named by
+# VELTRIS_LV2_BUNDLE through LV2_PATH, where there is no scan, or else the
+# copy of the VST 2 library, scanned as Ardour scans it.
+offer_plugin_to_ardour() {
+    local cache
+    if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
+        [ -f "$VELTRIS_LV2_BUNDLE/manifest.ttl" ] || fail "no LV2 bundle at $VELTRIS_LV2_BUNDLE"
+        ln -s "$VELTRIS_LV2_BUNDLE" "$LV2_PATH/$(basename "$VELTRIS_LV2_BUNDLE")"
+    else
+        echo "== scanning $PLUGIN_COPY"
+        run_scanner || { cat "$SANDBOX/scan.log"; fail "scanner failed"; }
+        cache=$(cache_file_for "$PLUGIN_COPY")
+        [ -f "$cache" ] || { cat "$SANDBOX/scan.log"; fail "scanner wrote no cache"; }
+        ensure_cache_newer "$cache"
     fi
 }
 

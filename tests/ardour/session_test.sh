@@ -47,17 +47,9 @@ run_lua() {  # script log
     return $rc
 }
 
+offer_plugin_to_ardour
 if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
-    # An LV2 bundle instead: Ardour finds it through LV2_PATH, without a scan.
-    [ -f "$VELTRIS_LV2_BUNDLE/manifest.ttl" ] || fail "no LV2 bundle at $VELTRIS_LV2_BUNDLE"
-    ln -s "$VELTRIS_LV2_BUNDLE" "$LV2_PATH/$(basename "$VELTRIS_LV2_BUNDLE")"
     export VT_PLUGIN_TYPE=LV2
-else
-    echo "== scanning $PLUGIN_COPY"
-    run_scanner || { cat "$SANDBOX/scan.log"; fail "scanner failed"; }
-    cache=$(cache_file_for "$PLUGIN_COPY")
-    [ -f "$cache" ] || { cat "$SANDBOX/scan.log"; fail "scanner wrote no cache"; }
-    ensure_cache_newer "$cache"
 fi
 
 mkdir -p "$XDG_CONFIG_HOME/ardour7/export" "$XDG_CONFIG_HOME/ardour7/scripts"

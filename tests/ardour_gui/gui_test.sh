@@ -266,16 +266,7 @@ write_ardour_config() {
 EOF
 }
 
-if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
-    [ -f "$VELTRIS_LV2_BUNDLE/manifest.ttl" ] || fail "no LV2 bundle at $VELTRIS_LV2_BUNDLE"
-    ln -s "$VELTRIS_LV2_BUNDLE" "$LV2_PATH/$(basename "$VELTRIS_LV2_BUNDLE")"
-else
-    echo "== scanning $PLUGIN_COPY"
-    run_scanner || { cat "$SANDBOX/scan.log"; fail "scanner failed"; }
-    cache=$(cache_file_for "$PLUGIN_COPY")
-    [ -f "$cache" ] || { cat "$SANDBOX/scan.log"; fail "scanner wrote no cache"; }
-    ensure_cache_newer "$cache"
-fi
+offer_plugin_to_ardour
 write_ardour_config
 
 echo "== building the session"

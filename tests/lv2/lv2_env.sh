@@ -4,23 +4,13 @@
 # know the plug-in's class and the UI's type (LV2's own bundles from lv2-dev),
 # so that other plug-ins on the machine neither warn nor slow the tests down.
 
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../sandbox_env.sh"
 
 # make_lv2_path BUNDLE: sets SANDBOX and exports LV2_PATH.
 make_lv2_path() {
     local bundle=$1 vocabulary
     [ -f "$bundle/manifest.ttl" ] || fail "no bundle at $bundle"
-    SANDBOX=$(mktemp -d "${TMPDIR:-/tmp}/veltris-lv2.XXXXXX") || fail "mktemp failed"
-    trap 'rm -rf "$SANDBOX"' EXIT
-    trap 'exit 130' INT TERM
+    make_sandbox_dir lv2
     mkdir -p "$SANDBOX/lv2"
     ln -s "$bundle" "$SANDBOX/lv2/veltris.lv2"
     for vocabulary in core units port-props ui; do

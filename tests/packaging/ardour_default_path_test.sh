@@ -12,9 +12,7 @@ PLUGIN_COPY=$1  # the installed file itself, not a copy
 [ -f "$PLUGIN_COPY" ] || fail "$PLUGIN_COPY does not exist"
 require_ardour lua
 
-SANDBOX=$(mktemp -d "${TMPDIR:-/tmp}/veltris-ardour-path.XXXXXX") || fail "mktemp failed"
-trap 'rm -rf "$SANDBOX"' EXIT
-trap 'exit 130' INT TERM
+make_sandbox_dir ardour-path
 export HOME="$SANDBOX/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$SANDBOX/lv2"

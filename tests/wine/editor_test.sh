@@ -7,9 +7,9 @@
 set -euo pipefail
 windows_tool=$1 dll=$2 linux_tool=$3 linux_plugin=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
-for needed in xdotool import convert compare; do
-  command -v "$needed" >/dev/null 2>&1 || { echo "$needed is not installed; skipping"; exit 77; }
-done
+. "$here/../x11/gui_helpers.sh"
+wait_seconds=20
+require_programs xdotool import convert compare
 rm -rf "$work/run"
 mkdir -p "$work/run"
 . "$here/wine_env.sh" "$work/prefix"
@@ -17,25 +17,11 @@ cd "$work/run"
 gui=""
 trap '[ -n "$gui" ] && kill "$gui" 2>/dev/null; wait 2>/dev/null; wineserver -k >/dev/null 2>&1 || true' EXIT
 
-fail() { echo "FAIL: $*"; exit 1; }
-# Waits (up to 20 s) until the command succeeds, however busy the machine is.
-wait_for() {
-  for _ in $(seq 1 200); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-find_window() { window=$(xdotool search --onlyvisible --name '^Veltris$' 2>/dev/null | head -n 1 || true); [ -n "$window" ]; }
-top_level_windows() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | wc -l; }
-
 # Starts the tool's gui with the given settings and waits for its window: sets X, Y, WIDTH, HEIGHT.
 start_gui() {
   wine "$windows_tool" gui --plugin "$dll" --seconds 60 "$@" >events.txt 2>gui.err &
   gui=$!
-  wait_for find_window || { cat gui.err; fail "no editor window appeared"; }
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  [ "$WIDTH" = 255 ] && [ "$HEIGHT" = 30 ] || fail "the window is ${WIDTH}x$HEIGHT, not the editor's 255x30"
+  await_editor_window '^Veltris$' gui.err
 }
 stop_gui() {
   kill "$gui" 2>/dev/null || true
@@ -90,24 +76,14 @@ sleep 0.3
 xdotool mouseup 1
 wait_for heard 'end-edit 9' || fail "the drag did not end"
 tr -d '\r' <events.txt
-heard 'begin-edit 44' || fail "the band choice was not bracketed as an edit of 44"
-drag=$(tr -d '\r' <events.txt | sed -n '/^begin-edit 9$/,$p')
-[ -n "$drag" ] || fail "no begin-edit 9"
-echo "$drag" | tail -n 1 | grep -qx 'end-edit 9' || fail "the drag did not end with end-edit 9"
-automations=$(echo "$drag" | grep '^automate' || true)
-[ -n "$automations" ] || fail "no automation during the drag"
-echo "$automations" | awk '$2 != 9 { exit 1 }' || fail "the drag automated another parameter than 9"
-echo "$automations" | awk 'NR > 1 && $3 < last { exit 1 } { last = $3 }' || fail "the automated values did not rise"
-[ "$(echo "$automations" | tail -n 1 | awk '{print $3}')" = "0.750000" ] || fail "the drag did not end at 0.75"
+check_band4_drag "$(tr -d '\r' <events.txt)"
 
 # The gain box reads as band 1's does at 0.75 ("10.0 dB") once the next idle has drawn it.
 gain_box_as_reference() {
   strip after.png
-  convert after.png -crop 54x18+32+6 +repage box.png
-  differing=$(compare -metric AE box.png reference-box.png null: 2>&1 || true)
+  differing=$(differing_pixels after.png reference.png $gain_box_crop)
   [ "$differing" = 0 ]
 }
-convert reference.png -crop 54x18+32+6 +repage reference-box.png
 wait_for gain_box_as_reference || fail "the gain box differs from the reference in $differing pixels"
 
 # The wheel (buttons 4 and 5, WM_MOUSEWHEEL): band 4's gain two notches up and
@@ -131,7 +107,6 @@ sleep 0.5
 wheel 59 15 4 1
 wait_for edits_after_wheel 7 || fail "the notch on band 1's gain did not reach the host"
 sleep 0.3
-notch() { printf 'begin-edit %s\nautomate %s %s\nend-edit %s\n' "$1" "$1" "$2" "$1"; }
 {
   notch 9 0.760000
   notch 9 0.770000
@@ -144,8 +119,6 @@ tr -d '\r' <events.txt | tail -n +$((events_before + 1)) >wheel-events.txt
 diff -u wheel-expected.txt wheel-events.txt || fail "the host heard other edits than one per notch"
 stop_gui
 # The selector no longer shows band 1.
-convert before.png -crop 22x22+6+4 +repage selector-before.png
-convert after.png -crop 22x22+6+4 +repage selector-after.png
-differing=$(compare -metric AE selector-before.png selector-after.png null: 2>&1 || true)
+differing=$(differing_pixels before.png after.png 22x22+6+4)
 [ "$differing" != 0 ] || fail "the selector still shows band 1"
 echo "PASS"

@@ -5,29 +5,10 @@
 # Usage: gui_wheel_test.sh TOOL PLUGIN OUTDIR   (run under with_xvfb.sh)
 set -euo pipefail
 tool=$1 plugin=$2 outdir=$3
-for needed in xdotool import compare; do
-  command -v "$needed" >/dev/null 2>&1 || { echo "$needed is not installed; skipping"; exit 77; }
-done
+. "$(dirname "$0")/gui_helpers.sh"
+require_programs xdotool import compare
 mkdir -p "$outdir"
-work=$(mktemp -d)
-gui=""
-trap '[ -n "$gui" ] && kill "$gui" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-# Waits (up to 10 s) until the command succeeds, however busy the machine is.
-wait_for() {
-  for _ in $(seq 1 100); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-"$tool" gui --plugin "$plugin" --seconds 30 >"$work/events.txt" 2>"$work/gui.err" &
-gui=$!
-find_window() { window=$(xdotool search --onlyvisible --name 'Veltris' 2>/dev/null | head -n 1 || true); [ -n "$window" ]; }
-wait_for find_window || { cat "$work/gui.err"; fail "no gui window appeared"; }
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
-[ "$WIDTH" = 255 ] && [ "$HEIGHT" = 30 ] || fail "the window is ${WIDTH}x$HEIGHT, not the editor's size"
+start_veltris_gui 30
 sleep 0.5
 
 heard() { [ "$(grep -c "^$1" "$work/events.txt")" -ge "$2" ]; }
@@ -68,7 +49,6 @@ kill "$gui"
 wait "$gui" || true
 gui=""
 
-notch() { printf 'begin-edit %s\nautomate %s %s\nend-edit %s\n' "$1" "$1" "$2" "$1"; }
 {
   notch 0 0.510000
   notch 0 0.520000
@@ -84,8 +64,6 @@ diff -u "$work/expected.txt" "$work/events.txt" || fail "the host heard other ed
 
 # The gain box reads as band 1's does when set to 0.5202 ("0.8 dB").
 "$tool" screenshot --plugin "$plugin" --set Gain1=0.5202 -o "$work/reference.png"
-convert "$outdir/gui-after-wheel.png" -crop 54x18+32+6 +repage "$work/box.png"
-convert "$work/reference.png" -crop 54x18+32+6 +repage "$work/reference-box.png"
-differing=$(compare -metric AE "$work/box.png" "$work/reference-box.png" null: 2>&1 || true)
+differing=$(differing_pixels "$outdir/gui-after-wheel.png" "$work/reference.png" $gain_box_crop)
 [ "$differing" = 0 ] || fail "the gain box differs from the reference in $differing pixels"
 echo "PASS"
