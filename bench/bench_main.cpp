@@ -6,13 +6,13 @@
 // judged by a ratio from one interleaved run rather than across runs.
 #include <xmmintrin.h>
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "dsp/cascade_kernels.h"
@@ -86,11 +86,16 @@ int main(int argc, char** argv) {
       return 2;
     }
     ++i;
-    if (option == "--rounds") rounds = std::max(7, std::atoi(argv[i]));
-    else if (option == "--frames") frames = std::max(4096L, std::atol(argv[i]));
-    else if (option == "--plugin") veltrisPath = argv[i];
-    else if (option == "--baseline") baselinePath = argv[i];
-    else if (option == "--peer-dir") peerDirs.insert(peerDirs.begin(), argv[i]);
+    if (option == "--rounds")
+      rounds = std::max(7, std::atoi(argv[i]));
+    else if (option == "--frames")
+      frames = std::max(4096L, std::atol(argv[i]));
+    else if (option == "--plugin")
+      veltrisPath = argv[i];
+    else if (option == "--baseline")
+      baselinePath = argv[i];
+    else if (option == "--peer-dir")
+      peerDirs.insert(peerDirs.begin(), argv[i]);
     else {
       std::fprintf(stderr, "unknown option %s\n", option.c_str());
       return 2;
@@ -100,19 +105,19 @@ int main(int argc, char** argv) {
   // The host's floating-point mode is what the plug-ins get: this program
   // never sets flush-to-zero or denormals-are-zero, and says so.
   const unsigned csr = _mm_getcsr();
-  std::printf("CPU: %s; Veltris kernel: %s; flush-to-zero %s, denormals-are-zero %s\n",
-              cpuName().c_str(), dsp::activeCascadeKernel(), (csr & 0x8000) ? "ON" : "off",
-              (csr & 0x0040) ? "ON" : "off");
-  std::printf("%.0f Hz, %d rounds interleaved, %ld frames per timing\n\n",
-              static_cast<double>(kSampleRate), rounds, frames);
+  std::printf("CPU: %s; Veltris kernel: %s; flush-to-zero %s, denormals-are-zero %s\n", cpuName().c_str(),
+              dsp::activeCascadeKernel(), (csr & 0x8000) ? "ON" : "off", (csr & 0x0040) ? "ON" : "off");
+  std::printf("%.0f Hz, %d rounds interleaved, %ld frames per timing\n\n", static_cast<double>(kSampleRate), rounds,
+              frames);
 
   // Bringing a plug-in up and opening its editor, beside the two peers that
   // have editors of their own, and many instances in turn.
   auto printSessions = [&] {
     constexpr int kCycles = 30;
-    std::printf("\nInstantiation (entry, effOpen, rate, resume) and editor open (effEditOpen until the "
-                "first idle has drawn), ms, median of %d\n\n| | instantiation | editor open |\n|---|---:|---:|\n",
-                kCycles);
+    std::printf(
+        "\nInstantiation (entry, effOpen, rate, resume) and editor open (effEditOpen until the "
+        "first idle has drawn), ms, median of %d\n\n| | instantiation | editor open |\n|---|---:|---:|\n",
+        kCycles);
     std::vector<std::pair<std::string, std::string>> sessionSubjects = {{"Veltris", veltrisPath}};
     for (int p = 0; p < 2; ++p) {
       for (const auto& dir : peerDirs) {
@@ -135,10 +140,11 @@ int main(int argc, char** argv) {
     if (many.alone < 0) {
       std::printf("\n%d instances: skipped: %s\n", kInstances, why.c_str());
     } else {
-      std::printf("\n%d instances of Veltris processed in turn at block 64, each with buffers of its own: "
-                  "%s ns per frame per instance; one instance alone: %s ns (%s×)\n",
-                  kInstances, fixed(many.inTurn, 2).c_str(), fixed(many.alone, 2).c_str(),
-                  fixed(many.inTurn / many.alone, 2).c_str());
+      std::printf(
+          "\n%d instances of Veltris processed in turn at block 64, each with buffers of its own: "
+          "%s ns per frame per instance; one instance alone: %s ns (%s×)\n",
+          kInstances, fixed(many.inTurn, 2).c_str(), fixed(many.alone, 2).c_str(),
+          fixed(many.inTurn / many.alone, 2).c_str());
     }
   };
   if (sessionsOnly) {
@@ -207,9 +213,8 @@ int main(int argc, char** argv) {
   table("processReplacing, ns per stereo frame, median (min)", 0, mainCases, [&](std::size_t c, int b) {
     return fixed(results[b][c].median, 2) + " (" + fixed(results[b][c].min, 2) + ")";
   });
-  table("Times real time (median)", 0, mainCases, [&](std::size_t c, int b) {
-    return fixed(timesRealTime(results[b][c].median), 0) + "×";
-  });
+  table("Times real time (median)", 0, mainCases,
+        [&](std::size_t c, int b) { return fixed(timesRealTime(results[b][c].median), 0) + "×"; });
   std::printf("\nPeer ÷ Veltris, median cost per frame\n\n%s\n%s\n", row("", header).c_str(),
               ruler(header.size()).c_str());
   for (std::size_t c : std::vector<std::size_t>{1}) {
@@ -222,19 +227,16 @@ int main(int argc, char** argv) {
     for (int b : kBlocks) cells.push_back(fixed(results[b][c].median / results[b][veltris].median, 1) + "×");
     std::printf("%s\n", row(cases[c].label, cells).c_str());
   }
-  table("Veltris under other conditions, ÷ processReplacing of noise (median)", mainCases,
-        conditionEnd, [&](std::size_t c, int b) {
-          return fixed(results[b][c].median / results[b][veltris].median, 2);
-        });
+  table("Veltris under other conditions, ÷ processReplacing of noise (median)", mainCases, conditionEnd,
+        [&](std::size_t c, int b) { return fixed(results[b][c].median / results[b][veltris].median, 2); });
   {
     std::vector<std::string> cells;
     for (int b : kBlocks) cells.push_back(fixed(results[b][veltris].median / results[1024][veltris].median, 2));
     std::printf("%s\n", row("cost per frame ÷ block 1024", cells).c_str());
   }
-  table("Veltris's kernels called directly, ns per stereo frame, median (min)", conditionEnd,
-        cases.size(), [&](std::size_t c, int b) {
-          return fixed(results[b][c].median, 2) + " (" + fixed(results[b][c].min, 2) + ")";
-        });
+  table(
+      "Veltris's kernels called directly, ns per stereo frame, median (min)", conditionEnd, cases.size(),
+      [&](std::size_t c, int b) { return fixed(results[b][c].median, 2) + " (" + fixed(results[b][c].min, 2) + ")"; });
 
   printSessions();
   return 0;

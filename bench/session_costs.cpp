@@ -42,12 +42,11 @@ vsthost::HostConfig quietHost() {
 // background: the editor has drawn.
 bool stripDrawn(const veltris_cli::X11Connection& x, xcb_window_t window, int width, int height) {
   const int rows = std::min(height, 32);
-  const auto cookie = xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
-                                    static_cast<std::int16_t>((height - rows) / 2),
-                                    static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows),
-                                    0x00ffffffu);
-  std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
-      xcb_get_image_reply(x.get(), cookie, nullptr), &std::free);
+  const auto cookie =
+      xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, static_cast<std::int16_t>((height - rows) / 2),
+                    static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows), 0x00ffffffu);
+  std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(xcb_get_image_reply(x.get(), cookie, nullptr),
+                                                                     &std::free);
   if (!reply) return false;
   const std::uint8_t* data = xcb_get_image_data(reply.get());
   const int length = xcb_get_image_data_length(reply.get());
@@ -130,8 +129,7 @@ double editorOpenMs(const std::string& path, int cycles, std::string& why) {
             size = opened;
             const std::uint32_t extent[] = {static_cast<std::uint32_t>(size.width),
                                             static_cast<std::uint32_t>(size.height)};
-            xcb_configure_window(x.get(), window.id(),
-                                 XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
+            xcb_configure_window(x.get(), window.id(), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
           }
         } catch (const veltris_cli::ToolError&) {
         }
@@ -166,8 +164,7 @@ InstanceCost instancesInTurn(const std::string& path, int count, int rounds, std
     instances.push_back(std::move(subject));
   }
   // Every track has buffers of its own, as in a session.
-  std::vector<std::vector<float>> buffers(4 * static_cast<std::size_t>(count),
-                                          std::vector<float>(kBlock));
+  std::vector<std::vector<float>> buffers(4 * static_cast<std::size_t>(count), std::vector<float>(kBlock));
   unsigned state = 11;
   for (auto& buffer : buffers) {
     for (float& sample : buffer) {

@@ -11,13 +11,13 @@ namespace bench {
 void veltrisBandValues(float gain[11], float width[11], float frequency[11]) {
   for (int k = 1; k <= dsp::kBandCount; ++k) {
     gain[k] = k % 2 != 0 ? 0.65f : 0.35f;  // +6 and -6 dB in turn
-    width[k] = 0.5f;                        // Q 0.5
+    width[k] = 0.5f;                       // Q 0.5
     frequency[k] = static_cast<float>(k - 1) / 9.0f;
   }
 }
 
-std::unique_ptr<Subject> pluginSubject(const std::string& name, const std::string& path,
-                                       bool replacing, std::string& why) {
+std::unique_ptr<Subject> pluginSubject(const std::string& name, const std::string& path, bool replacing,
+                                       std::string& why) {
   vsthost::HostConfig config;
   config.sampleRateAnswer = kSampleRate;
   config.blockSizeAnswer = 4096;
@@ -79,9 +79,11 @@ std::vector<Subject> kernelSubjects() {
   for (const auto& [name, kernel] : kernels) {
     auto run = makeRun();
     const dsp::CascadeKernel call = kernel;
-    subjects.push_back({name, [run, call](float** in, float** out, int frames) {
+    subjects.push_back({name,
+                        [run, call](float** in, float** out, int frames) {
                           call(run->table, run->state, run->gain, run->peak, {in, out}, 0, frames, true);
-                        }, nullptr});
+                        },
+                        nullptr});
   }
   return subjects;
 }

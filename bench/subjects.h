@@ -25,8 +25,8 @@ struct Subject {
 void veltrisBandValues(float gain[11], float width[11], float frequency[11]);
 
 // Null (with `why` set) when the file is missing or does not load.
-std::unique_ptr<Subject> pluginSubject(const std::string& name, const std::string& path,
-                                       bool replacing, std::string& why);
+std::unique_ptr<Subject> pluginSubject(const std::string& name, const std::string& path, bool replacing,
+                                       std::string& why);
 // Veltris's plain reference cascade and its vector kernels, called directly
 // with the same table as the plug-in uses.
 Subject referenceSubject();

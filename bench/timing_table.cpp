@@ -25,9 +25,15 @@ Buffers makeSignal(Signal signal) {
     for (float* sample : {&b.left[i], &b.right[i]}) {
       const float r = next();
       switch (signal) {
-        case Signal::Noise: *sample = 0.5f * r; break;
-        case Signal::Silence: *sample = 0.0f; break;
-        case Signal::Tiny: *sample = r < 0.0f ? -FLT_MIN : FLT_MIN; break;
+        case Signal::Noise:
+          *sample = 0.5f * r;
+          break;
+        case Signal::Silence:
+          *sample = 0.0f;
+          break;
+        case Signal::Tiny:
+          *sample = r < 0.0f ? -FLT_MIN : FLT_MIN;
+          break;
       }
     }
   }
@@ -36,8 +42,7 @@ Buffers makeSignal(Signal signal) {
 
 }  // namespace
 
-std::vector<Timing> timeInterleaved(const std::vector<Case>& cases, int block, int rounds,
-                                    long frames) {
+std::vector<Timing> timeInterleaved(const std::vector<Case>& cases, int block, int rounds, long frames) {
   Buffers inputs[3] = {makeSignal(Signal::Noise), makeSignal(Signal::Silence), makeSignal(Signal::Tiny)};
   Buffers output{std::vector<float>(kBufferFrames), std::vector<float>(kBufferFrames)};
   std::vector<std::vector<double>> samples(cases.size());

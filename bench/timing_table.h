@@ -23,8 +23,7 @@ struct Timing {
 
 // Each round times every case once, in order (A B C A B C ...), over
 // `frames` frames in blocks of `block`.
-std::vector<Timing> timeInterleaved(const std::vector<Case>& cases, int block, int rounds,
-                                    long frames);
+std::vector<Timing> timeInterleaved(const std::vector<Case>& cases, int block, int rounds, long frames);
 
 // Real-time factor of a cost in ns per frame at the benchmark's sample rate.
 double timesRealTime(double nsPerFrame);

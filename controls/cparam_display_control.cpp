@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace {
 constexpr long kModifierMask = kShift | kControl | kAlt | kApple;
 constexpr int kDragPollMilliseconds = 5;
 }  // namespace
 
-CParamDisplayControl::CParamDisplayControl(const CRect& viewSize, CControlListener* controlListener,
-                                           long controlTag, CBitmap* bitmap, long controlStyle)
+CParamDisplayControl::CParamDisplayControl(const CRect& viewSize, CControlListener* controlListener, long controlTag,
+                                           CBitmap* bitmap, long controlStyle)
     : CControl(viewSize, controlListener, controlTag, bitmap), style(controlStyle) {
   backOffset = CPoint(0, 0);
   if ((style & kNoDrawStyle) != 0) setDirty(false);
@@ -44,9 +43,7 @@ void CParamDisplayControl::setStringConvert(StringConvertWithData convert, void*
 
 void CParamDisplayControl::setStringConvert(StringConvert convert) { stringConvert = convert; }
 
-void CParamDisplayControl::setString2FloatConvert(String2FloatConvert convert) {
-  string2FloatConvert = convert;
-}
+void CParamDisplayControl::setString2FloatConvert(String2FloatConvert convert) { string2FloatConvert = convert; }
 
 void CParamDisplayControl::setTextTransparency(bool transparent) { bTextTransparencyEnabled = transparent; }
 

@@ -11,8 +11,7 @@ class CParamDisplayControl : public CControl {
   using StringConvertWithData = void (*)(float value, char* text, void* userData);
   using String2FloatConvert = void (*)(char* text, float& value);
 
-  CParamDisplayControl(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
-                       long style);
+  CParamDisplayControl(const CRect& size, CControlListener* listener, long tag, CBitmap* background, long style);
   ~CParamDisplayControl() override = default;
 
   void draw(CDrawContext* context) override;

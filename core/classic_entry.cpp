@@ -8,7 +8,7 @@
 #define VELTRIS_STRINGIFY_EXPANDED(x) #x
 #define VELTRIS_STRINGIFY(x) VELTRIS_STRINGIFY_EXPANDED(x)
 
-extern "C" __attribute__((visibility("default"))) vst2::AEffect* classicEntry(vst2::HostCallback host)
-    __asm__(VELTRIS_STRINGIFY(__USER_LABEL_PREFIX__) "main");
+extern "C" __attribute__((visibility("default"))) vst2::AEffect* classicEntry(vst2::HostCallback host) __asm__(
+    VELTRIS_STRINGIFY(__USER_LABEL_PREFIX__) "main");
 
 vst2::AEffect* classicEntry(vst2::HostCallback host) { return createEffect(host); }

@@ -29,5 +29,4 @@ extern "C" {
 __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCallback host) {
   return createEffect(host);
 }
-
 }

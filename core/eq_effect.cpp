@@ -9,8 +9,8 @@
 namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
-using eq::bandSlotOf;
 using eq::BandSlot;
+using eq::bandSlotOf;
 
 std::size_t roleOf(const BandSlot& slot) { return static_cast<std::size_t>(slot.role); }
 
@@ -59,8 +59,7 @@ void EqEffect::setParameter(vst2::int32 index, float value) {
     std::atomic<float>* effectField[] = {&bandGain[k], &bandWidth[k], &bandFreq[k]};
     effectField[roleOf(slot)]->store(value, kRelaxed);
     if (program != nullptr) {
-      std::atomic<float>* programField[] = {&program->bandGain[k], &program->bandWidth[k],
-                                            &program->bandFreq[k]};
+      std::atomic<float>* programField[] = {&program->bandGain[k], &program->bandWidth[k], &program->bandFreq[k]};
       programField[roleOf(slot)]->store(value, kRelaxed);
     }
   } else if (index == eq::kOutGainIndex) {

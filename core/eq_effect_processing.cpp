@@ -53,10 +53,9 @@ void EqEffect::refresh() {
   audio.gain.gainTarget = dsp::outputGainTarget(outGain.load(kRelaxed));
 }
 
-void EqEffect::processBlock(float** inputs, float** outputs, vst2::int32 sampleFrames,
-                            bool replacing) {
-  if (sampleFrames <= 0 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr ||
-      inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr) {
+void EqEffect::processBlock(float** inputs, float** outputs, vst2::int32 sampleFrames, bool replacing) {
+  if (sampleFrames <= 0 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr || inputs[1] == nullptr ||
+      outputs[0] == nullptr || outputs[1] == nullptr) {
     return;
   }
   const dsp::StereoBuffers buffers{inputs, outputs};

@@ -8,9 +8,7 @@
 
 // Default frequency value of band k: (k-1) x 0.11111111 in single precision,
 // which lands on exactly 1.0 for band 10.
-inline float defaultBandFrequency(int band) {
-  return static_cast<float>(band - 1) * 0.11111111f;
-}
+inline float defaultBandFrequency(int band) { return static_cast<float>(band - 1) * 0.11111111f; }
 
 struct EqProgram {
   EqProgram();

@@ -15,8 +15,7 @@ double usableSampleRate(double sampleRate) {
 }
 }  // namespace
 
-BiquadCoefficients designBand(BandShape shape, double frequencyHz, double q, double gainDb,
-                              double sampleRate) {
+BiquadCoefficients designBand(BandShape shape, double frequencyHz, double q, double gainDb, double sampleRate) {
   sampleRate = usableSampleRate(sampleRate);
   const double a = std::pow(10.0, gainDb * 0.025);
   const double w0 = frequencyHz * kTwoPi / sampleRate;
@@ -59,12 +58,10 @@ BiquadCoefficients designBand(BandShape shape, double frequencyHz, double q, dou
   return {1.0 + (b0 - a0) * r, b1 * r, b2 * r, a1 * r, a2 * r};
 }
 
-BiquadCoefficients designBandFromParameters(int band, float gain, float width, float frequency,
-                                            double sampleRate) {
+BiquadCoefficients designBandFromParameters(int band, float gain, float width, float frequency, double sampleRate) {
   sampleRate = usableSampleRate(sampleRate);
   const double f = std::min(bandFrequencyHz(clampUnit(frequency)), kMaxFrequencyRatio * sampleRate);
-  return designBand(shapeOfBand(band), f, bandQ(clampUnit(width)), bandGainDb(clampUnit(gain)),
-                    sampleRate);
+  return designBand(shapeOfBand(band), f, bandQ(clampUnit(width)), bandGainDb(clampUnit(gain)), sampleRate);
 }
 
 double magnitudeDb(const BiquadCoefficients& c, double frequencyHz, double sampleRate) {

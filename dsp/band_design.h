@@ -17,8 +17,7 @@ struct BiquadCoefficients {
 
 // Band 1 is a low shelf, band 10 a high shelf, the others are bells.
 constexpr BandShape shapeOfBand(int band) {
-  return band == 1 ? BandShape::LowShelf
-                   : (band == kBandCount ? BandShape::HighShelf : BandShape::Peaking);
+  return band == 1 ? BandShape::LowShelf : (band == kBandCount ? BandShape::HighShelf : BandShape::Peaking);
 }
 
 // Highest centre or corner frequency that a band may take, as a fraction of
@@ -26,13 +25,11 @@ constexpr BandShape shapeOfBand(int band) {
 // above the top of the range at 44.1 kHz and more.
 constexpr double kMaxFrequencyRatio = 0.49;
 
-BiquadCoefficients designBand(BandShape shape, double frequencyHz, double q, double gainDb,
-                              double sampleRate);
+BiquadCoefficients designBand(BandShape shape, double frequencyHz, double q, double gainDb, double sampleRate);
 
 // One band from its three normalised values, with the values clamped to 0..1
 // and the frequency limited below Nyquist.
-BiquadCoefficients designBandFromParameters(int band, float gain, float width, float frequency,
-                                            double sampleRate);
+BiquadCoefficients designBandFromParameters(int band, float gain, float width, float frequency, double sampleRate);
 
 // The magnitude response of a section at a frequency, in dB.
 double magnitudeDb(const BiquadCoefficients& c, double frequencyHz, double sampleRate);

@@ -76,8 +76,8 @@ bool avx2KernelUsable() { return kAvx2; }
 
 const char* activeCascadeKernel() { return kActiveKernel == runCascadeAvx2 ? "avx2" : "sse2"; }
 
-void runCascade(const CoefficientTable& table, CascadeState& state, GainState& gain,
-                LevelMeter& meter, StereoBuffers buffers, int first, int count, bool replacing) {
+void runCascade(const CoefficientTable& table, CascadeState& state, GainState& gain, LevelMeter& meter,
+                StereoBuffers buffers, int first, int count, bool replacing) {
   float peak = meter.getPeak();
   kActiveKernel(table, state, gain, peak, buffers, first, count, replacing);
   meter.setPeak(peak);

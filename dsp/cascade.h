@@ -57,7 +57,7 @@ struct StereoBuffers {
 // Processes samples [first, first + count) of the buffers. Inputs of each
 // sample are read before its outputs are written, so the buffers may alias.
 // Runs the fastest kernel this CPU has; cascade_reference.h has the plain form.
-void runCascade(const CoefficientTable& table, CascadeState& state, GainState& gain,
-                LevelMeter& meter, StereoBuffers buffers, int first, int count, bool replacing);
+void runCascade(const CoefficientTable& table, CascadeState& state, GainState& gain, LevelMeter& meter,
+                StereoBuffers buffers, int first, int count, bool replacing);
 
 }  // namespace dsp

@@ -92,8 +92,8 @@ struct Avx2 {
 
 namespace dsp {
 
-void runCascadeAvx2(const CoefficientTable& table, CascadeState& state, GainState& gain,
-                    float& peak, StereoBuffers buffers, int first, int count, bool replacing) {
+void runCascadeAvx2(const CoefficientTable& table, CascadeState& state, GainState& gain, float& peak,
+                    StereoBuffers buffers, int first, int count, bool replacing) {
   wavefront::Kernel<Avx2>::run(table, state, gain, peak, buffers, first, count, replacing);
 }
 

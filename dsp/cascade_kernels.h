@@ -9,14 +9,13 @@ namespace dsp {
 
 // The meter's peak goes in and out as a plain value so that no inline code of
 // the meter is compiled with the wider instruction set.
-using CascadeKernel = void (*)(const CoefficientTable& table, CascadeState& state, GainState& gain,
-                               float& peak, StereoBuffers buffers, int first, int count,
-                               bool replacing);
+using CascadeKernel = void (*)(const CoefficientTable& table, CascadeState& state, GainState& gain, float& peak,
+                               StereoBuffers buffers, int first, int count, bool replacing);
 
-void runCascadeSse2(const CoefficientTable& table, CascadeState& state, GainState& gain,
-                    float& peak, StereoBuffers buffers, int first, int count, bool replacing);
-void runCascadeAvx2(const CoefficientTable& table, CascadeState& state, GainState& gain,
-                    float& peak, StereoBuffers buffers, int first, int count, bool replacing);
+void runCascadeSse2(const CoefficientTable& table, CascadeState& state, GainState& gain, float& peak,
+                    StereoBuffers buffers, int first, int count, bool replacing);
+void runCascadeAvx2(const CoefficientTable& table, CascadeState& state, GainState& gain, float& peak,
+                    StereoBuffers buffers, int first, int count, bool replacing);
 
 bool avx2KernelUsable();
 // "avx2" or "sse2": what runCascade runs on this machine.

@@ -17,8 +17,7 @@ struct OutputStage {
 
   // The output stage of one sample, as the plain form has it; the meter keeps
   // the larger of its decayed peak and the level, ignoring a NaN level.
-  static void emitOne(float yL, float yR, float g, float& peak, float* outL, float* outR,
-                      bool replacing) {
+  static void emitOne(float yL, float yR, float g, float& peak, float* outL, float* outR, bool replacing) {
     const float level = (__builtin_fabsf(yL) + __builtin_fabsf(yR)) * g * 0.5f;
     peak *= kDecay;
     peak = level > peak ? level : peak;
@@ -47,8 +46,8 @@ struct OutputStage {
   }
 
   // Gain, meter and output of `m` staged samples that go to outL/outR[0, m).
-  static void emit(const float* stage, int m, GainState& gain, float invSampleRate, float& peak,
-                   float* outL, float* outR, bool replacing, float* gains) {
+  static void emit(const float* stage, int m, GainState& gain, float invSampleRate, float& peak, float* outL,
+                   float* outR, bool replacing, float* gains) {
     static constexpr DecayPowers kPowers = decayPowers();
     float g = gain.currentGain;
     const float target = gain.gainTarget;
@@ -84,8 +83,7 @@ struct OutputStage {
       }
     }
     for (; j < m; ++j) {
-      emitOne(stage[2 * j], stage[2 * j + 1], still ? g : gains[j], peak, outL + j, outR + j,
-              replacing);
+      emitOne(stage[2 * j], stage[2 * j + 1], still ? g : gains[j], peak, outL + j, outR + j, replacing);
     }
   }
 
@@ -94,15 +92,13 @@ struct OutputStage {
     const Vec offset = T::set1(kInputOffset);
     int j = 0;
     for (; j + kFloats <= n; j += kFloats) {
-      T::interleave(T::add(T::loadu(inL + j), offset), T::add(T::loadu(inR + j), offset),
-                    stage + 2 * j);
+      T::interleave(T::add(T::loadu(inL + j), offset), T::add(T::loadu(inR + j), offset), stage + 2 * j);
     }
     for (; j < n; ++j) {
       stage[2 * j] = inL[j] + kInputOffset;
       stage[2 * j + 1] = inR[j] + kInputOffset;
     }
   }
-
 };
 
 }  // namespace dsp::wavefront

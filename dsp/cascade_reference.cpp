@@ -4,9 +4,8 @@
 
 namespace dsp {
 
-void runCascadeReference(const CoefficientTable& t, ReferenceHistories& s, GainState& gain,
-                         LevelMeter& meter, StereoBuffers buffers, int first, int count,
-                         bool replacing) {
+void runCascadeReference(const CoefficientTable& t, ReferenceHistories& s, GainState& gain, LevelMeter& meter,
+                         StereoBuffers buffers, int first, int count, bool replacing) {
   const float* inL = buffers.inputs[0];
   const float* inR = buffers.inputs[1];
   float* outL = buffers.outputs[0];
@@ -21,8 +20,7 @@ void runCascadeReference(const CoefficientTable& t, ReferenceHistories& s, GainS
       for (int c = 0; c < 2; ++c) {
         double* p1 = s.prev1[c];
         double* p2 = s.prev2[c];
-        const double y = t.b0[k] * x[c] + t.b1[k] * p1[k - 1] + t.b2[k] * p2[k - 1] -
-                         t.a1[k] * p1[k] - t.a2[k] * p2[k];
+        const double y = t.b0[k] * x[c] + t.b1[k] * p1[k - 1] + t.b2[k] * p2[k - 1] - t.a1[k] * p1[k] - t.a2[k] * p2[k];
         p2[k - 1] = p1[k - 1];
         p1[k - 1] = x[c];
         x[c] = y;

@@ -17,8 +17,7 @@ struct ReferenceHistories {
   void clear() { *this = ReferenceHistories{}; }
 };
 
-void runCascadeReference(const CoefficientTable& table, ReferenceHistories& state, GainState& gain,
-                         LevelMeter& meter, StereoBuffers buffers, int first, int count,
-                         bool replacing);
+void runCascadeReference(const CoefficientTable& table, ReferenceHistories& state, GainState& gain, LevelMeter& meter,
+                         StereoBuffers buffers, int first, int count, bool replacing);
 
 }  // namespace dsp

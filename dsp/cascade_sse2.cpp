@@ -45,16 +45,13 @@ struct Sse2 {
 
   // [input, line].
   static Lane shiftIn(const double* line, const float* pair) {
-    return {_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)))),
-            _mm_load_pd(line)};
+    return {_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)))), _mm_load_pd(line)};
   }
   static void storeFirstPair(double* dst, Lane v) { _mm_store_pd(dst, v.lo); }
   // Slot 0 from a, slot 1 from b.
   static Lane firstFromSecondFrom(Lane a, Lane b) { return {a.lo, b.hi}; }
   static void storeSecondPair(double* dst, Lane v) { _mm_store_pd(dst, v.hi); }
-  static void storeLastPair(float* dst, Lane v) {
-    _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(v.hi));
-  }
+  static void storeLastPair(float* dst, Lane v) { _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(v.hi)); }
 
   static Pair pairLoad(const double* p) { return _mm_load_pd(p); }
   static void pairStore(double* p, Pair v) { _mm_store_pd(p, v); }
@@ -88,8 +85,8 @@ struct Sse2 {
 
 namespace dsp {
 
-void runCascadeSse2(const CoefficientTable& table, CascadeState& state, GainState& gain,
-                    float& peak, StereoBuffers buffers, int first, int count, bool replacing) {
+void runCascadeSse2(const CoefficientTable& table, CascadeState& state, GainState& gain, float& peak,
+                    StereoBuffers buffers, int first, int count, bool replacing) {
   wavefront::Kernel<Sse2>::run(table, state, gain, peak, buffers, first, count, replacing);
 }
 

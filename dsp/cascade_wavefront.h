@@ -20,7 +20,7 @@
 
 namespace dsp::wavefront {
 
-constexpr int kChunk = 128;           // steps staged at once on the stack
+constexpr int kChunk = 128;  // steps staged at once on the stack
 // Below this many samples the ramps in and out of the lanes cost more than
 // they save, and each sample runs through the bands one after another.
 constexpr int kShortStretch = 24;
@@ -134,8 +134,7 @@ struct Kernel {
   // Vector v of one step, on its input x.
   static Lane vector(const Lanes& l, History& h, int v, Lane x) {
     Lane w;
-    const Lane y = shelfForm(v) ? shelf(l.na1[v], l.na2[v], l.e0[v], l.e1[v], l.e2[v], x,
-                                        h.w1[v], h.w2[v], w)
+    const Lane y = shelfForm(v) ? shelf(l.na1[v], l.na2[v], l.e0[v], l.e1[v], l.e2[v], x, h.w1[v], h.w2[v], w)
                                 : bell(l.na1[v], l.na2[v], l.e0[v], x, h.w1[v], h.w2[v], w);
     h.w2[v] = h.w1[v];
     h.w1[v] = w;
@@ -148,8 +147,7 @@ struct Kernel {
   // together, each one vector behind the one before it: the processor
   // always has another step's work to do while one waits.
   static constexpr int kInterleave = T::kInterleave;
-  static void steady(const Lanes& l, History& history, const float* in, double (*line)[2],
-                     float* out, int n) {
+  static void steady(const Lanes& l, History& history, const float* in, double (*line)[2], float* out, int n) {
     History h = history;  // a local copy the compiler can keep in registers
     auto finish = [&](int t, Lane y) {
       if constexpr (kPairs > 1) T::storeFirstPair(line[t + kLag], y);
@@ -180,8 +178,7 @@ struct Kernel {
   }
 
   // Step t alone, keeping each vector's output in kept.
-  static void keptStep(const Lanes& l, History& h, const float* in, double (*line)[2], float* out,
-                       int t, Lane* kept) {
+  static void keptStep(const Lanes& l, History& h, const float* in, double (*line)[2], float* out, int t, Lane* kept) {
     Lane x = T::shiftIn(line[t], in + 2 * t);
 #pragma GCC unroll 10
     for (int v = 0; v < kVecs; ++v) kept[v] = x = vector(l, h, v, x);
@@ -203,10 +200,9 @@ struct Kernel {
       const Pair w2 = T::pairLoad(s.w2[K]);
       Pair w;
       constexpr bool kShelf = shelfForm((K - 1) % kVecs);
-      const Pair y = kShelf ? shelf(T::pairLoad(f.na1), T::pairLoad(f.na2), T::pairLoad(f.e0),
-                                    T::pairLoad(f.e1), T::pairLoad(f.e2), x, w1, w2, w)
-                            : bell(T::pairLoad(f.na1), T::pairLoad(f.na2), T::pairLoad(f.e0), x,
-                                   w1, w2, w);
+      const Pair y = kShelf ? shelf(T::pairLoad(f.na1), T::pairLoad(f.na2), T::pairLoad(f.e0), T::pairLoad(f.e1),
+                                    T::pairLoad(f.e2), x, w1, w2, w)
+                            : bell(T::pairLoad(f.na1), T::pairLoad(f.na2), T::pairLoad(f.e0), x, w1, w2, w);
       T::pairStore(s.w2[K], w1);
       T::pairStore(s.w1[K], w);
       T::pairStore(s.y[newest][K], y);
@@ -226,8 +222,8 @@ struct Kernel {
     }
   }
 
-  static void run(const CoefficientTable& t, CascadeState& s, GainState& gain, float& peak,
-                  StereoBuffers buffers, int first, int count, bool replacing) {
+  static void run(const CoefficientTable& t, CascadeState& s, GainState& gain, float& peak, StereoBuffers buffers,
+                  int first, int count, bool replacing) {
     if (count <= 0) return;
     const float* inL = buffers.inputs[0] + first;
     const float* inR = buffers.inputs[1] + first;
@@ -242,8 +238,7 @@ struct Kernel {
       const float target = gain.gainTarget;
       for (int j = 0; j < count; ++j) {
         s.newest ^= 1;
-        const Pair y = throughBands(
-            t, s, T::pairFromFloats(inL[j] + kInputOffset, inR[j] + kInputOffset), s.newest);
+        const Pair y = throughBands(t, s, T::pairFromFloats(inL[j] + kInputOffset, inR[j] + kInputOffset), s.newest);
         float out[2];
         T::pairToFloats(y, out);
         g = g + (target - g) * t.invSampleRate * kGlideRate;
@@ -298,8 +293,7 @@ struct Kernel {
         T::pairStore(s.y[slot][0], T::pairFromFloats(stage[2 * j], stage[2 * j + 1]));
         keepSlot(s, slot, kept[tail], false);
       }
-      Out::emit(out, n, gain, t.invSampleRate, peak, outL + t0 - kLag, outR + t0 - kLag,
-                replacing, gains);
+      Out::emit(out, n, gain, t.invSampleRate, peak, outL + t0 - kLag, outR + t0 - kLag, replacing, gains);
     }
 
     // Ramp out: kLag whole steps for slot 1's last samples, slot 0 on zeros;
@@ -319,8 +313,7 @@ struct Kernel {
         h.w1[v] = T::firstFromSecondFrom(before.w1[v], h.w1[v]);
         h.w2[v] = T::firstFromSecondFrom(before.w2[v], h.w2[v]);
       }
-      Out::emit(out, kLag, gain, t.invSampleRate, peak, outL + count - kLag, outR + count - kLag,
-                replacing, gains);
+      Out::emit(out, kLag, gain, t.invSampleRate, peak, outL + count - kLag, outR + count - kLag, replacing, gains);
     }
     storeHistory(h, s);
   }

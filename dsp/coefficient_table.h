@@ -53,8 +53,7 @@ inline void designTable(const BandValues& values, float sampleRate, CoefficientT
   table.invSampleRate = 1.0f / sampleRate;
   table.setBand(0, {1.0, 0.0, 0.0, 0.0, 0.0});  // no band: the identity
   for (int k = 1; k <= kBandCount; ++k) {
-    table.setBand(k, designBandFromParameters(k, values.gain[k], values.width[k],
-                                              values.frequency[k], sampleRate));
+    table.setBand(k, designBandFromParameters(k, values.gain[k], values.width[k], values.frequency[k], sampleRate));
   }
 }
 

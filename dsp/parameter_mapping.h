@@ -59,9 +59,7 @@ inline double outputGainExponent(float value) {
   return (offset * offset) * static_cast<double>(-16.0f);
 }
 
-inline double outputGainDb(float value) {
-  return static_cast<double>(20.0f) * outputGainExponent(value);
-}
+inline double outputGainDb(float value) { return static_cast<double>(20.0f) * outputGainExponent(value); }
 
 inline double outputGainValue(double db) {
   const double exponent = db / static_cast<double>(20.0f);

@@ -11,8 +11,7 @@ AEffGUIEditor::AEffGUIEditor(AudioEffect* owner) : AEffEditor(owner), effectOwne
   if (owner != nullptr) owner->setEditor(this);
 }
 
-AEffGUIEditor::AEffGUIEditor(EditorOwner& owner)
-    : AEffEditor(nullptr), effectOwner(nullptr), editorOwner(&owner) {}
+AEffGUIEditor::AEffGUIEditor(EditorOwner& owner) : AEffEditor(nullptr), effectOwner(nullptr), editorOwner(&owner) {}
 
 long AEffGUIEditor::getRect(vst2::ERect** outRect) {
   *outRect = &rect;

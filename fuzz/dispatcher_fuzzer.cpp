@@ -11,7 +11,7 @@
 namespace {
 
 class Input {
-public:
+ public:
   Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   bool empty() const { return at_ >= size_; }
   template <typename T>
@@ -23,7 +23,7 @@ public:
     return value;
   }
 
-private:
+ private:
   const std::uint8_t* data_;
   std::size_t size_;
   std::size_t at_ = 0;

@@ -19,8 +19,8 @@ inline std::unique_ptr<vsthost::Plugin> loadFuzzedPlugin() {
   // libFuzzer keeps reading the coverage counters of every library it has
   // seen; an instrumented plug-in unloaded between inputs would leave it
   // reading unmapped memory. Held here, every later load is the same library.
-  static void* const held =
-      ::dlopen((path.find('/') == std::string::npos ? "./" + path : path).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  static void* const held = ::dlopen((path.find('/') == std::string::npos ? "./" + path : path).c_str(),
+                                     RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   (void)held;
   std::string error;
   vsthost::HostConfig config;

@@ -26,8 +26,8 @@ struct DoubleCascade {
     for (int c = 0; c < 2; ++c) {
       for (int k = 1; k <= dsp::kBandCount; ++k) {
         using L = long double;
-        const L y = L(t.b0[k]) * x[c] + L(t.b1[k]) * p1[c][k - 1] + L(t.b2[k]) * p2[c][k - 1] -
-                    L(t.a1[k]) * p1[c][k] - L(t.a2[k]) * p2[c][k];
+        const L y = L(t.b0[k]) * x[c] + L(t.b1[k]) * p1[c][k - 1] + L(t.b2[k]) * p2[c][k - 1] - L(t.a1[k]) * p1[c][k] -
+                    L(t.a2[k]) * p2[c][k];
         p2[c][k - 1] = p1[c][k - 1];
         p1[c][k - 1] = x[c];
         x[c] = y;

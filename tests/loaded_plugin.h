@@ -22,8 +22,7 @@ inline std::unique_ptr<vsthost::Plugin> loadVeltris(vsthost::HostConfig config =
 
 // Two channels of audio with the pointer arrays that the processing calls take.
 struct StereoBuffer {
-  explicit StereoBuffer(std::size_t frames, float fill = 0.0f)
-      : left(frames, fill), right(frames, fill) {}
+  explicit StereoBuffer(std::size_t frames, float fill = 0.0f) : left(frames, fill), right(frames, fill) {}
   float** channels() {
     pointers[0] = left.data();
     pointers[1] = right.data();

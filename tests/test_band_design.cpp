@@ -67,13 +67,14 @@ TEST(BandDesign, ShelvesReachTheirGainAtTheEdgesAndHalfAtTheCorner) {
     double edgeDb;
     double cornerDb;
   };
-  const Case cases[] = {{1, 1.0f, 0.0f, 0.0, 20.0, 10.0}, {10, 0.0f, 1.0f, 22050.0, -20.0, -10.0},
-                        {1, 0.0f, 0.5f, 0.0, -20.0, -10.0}, {10, 1.0f, 0.7f, 22050.0, 20.0, 10.0}};
+  const Case cases[] = {{1, 1.0f, 0.0f, 0.0, 20.0, 10.0},
+                        {10, 0.0f, 1.0f, 22050.0, -20.0, -10.0},
+                        {1, 0.0f, 0.5f, 0.0, -20.0, -10.0},
+                        {10, 1.0f, 0.7f, 22050.0, 20.0, 10.0}};
   for (const Case& c : cases) {
     const auto coefficients = dsp::designBandFromParameters(c.band, c.gain, 0.5f, c.frequency, 44100.0);
     EXPECT_NEAR(dsp::magnitudeDb(coefficients, c.edgeHz, 44100.0), c.edgeDb, 0.01) << "band " << c.band;
-    EXPECT_NEAR(dsp::magnitudeDb(coefficients, dsp::bandFrequencyHz(c.frequency), 44100.0),
-                c.cornerDb, 0.05)
+    EXPECT_NEAR(dsp::magnitudeDb(coefficients, dsp::bandFrequencyHz(c.frequency), 44100.0), c.cornerDb, 0.05)
         << "band " << c.band;
   }
 }
@@ -102,9 +103,7 @@ TEST(BandDesign, UnityGainMakesEveryBandAnIdentity) {
 
 // Poles of 1 + a1 z^-1 + a2 z^-2 lie inside the unit circle exactly when
 // |a2| < 1 and |a1| < 1 + a2.
-bool stable(const dsp::BiquadCoefficients& c) {
-  return std::fabs(c.a2) < 1.0f && std::fabs(c.a1) < 1.0f + c.a2;
-}
+bool stable(const dsp::BiquadCoefficients& c) { return std::fabs(c.a2) < 1.0f && std::fabs(c.a1) < 1.0f + c.a2; }
 
 TEST(BandDesign, EveryBandStaysStableAtEveryRateAndExtreme) {
   const double rates[] = {8000, 11025, 22050, 32000, 42000, 44100, 48000, 96000, 192000, 1234.5678};
@@ -116,8 +115,8 @@ TEST(BandDesign, EveryBandStaysStableAtEveryRateAndExtreme) {
           for (float frequency : extremes) {
             const auto c = dsp::designBandFromParameters(band, gain, width, frequency, rate);
             ASSERT_TRUE(stable(c) && std::isfinite(c.b0) && std::isfinite(c.b1) && std::isfinite(c.b2))
-                << "rate " << rate << " band " << band << " gain " << gain << " width " << width
-                << " frequency " << frequency;
+                << "rate " << rate << " band " << band << " gain " << gain << " width " << width << " frequency "
+                << frequency;
           }
         }
       }

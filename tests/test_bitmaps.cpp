@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "vstgui/bmp_decoder.h"
-#include "vstgui/cbitmap.h"
 #include "vstgui/cairo/png_decoder.h"
+#include "vstgui/cbitmap.h"
 #include "vstgui/resources.h"
 
 namespace {

@@ -57,8 +57,8 @@ TEST(CascadeState, ANonFiniteValueAnywhereReachesTheNewestStateInOneSample) {
             dsp::GainState gain{1.0f, 1.0f};
             LevelMeter meter;
             dsp::runCascade(*table, probe, gain, meter, {in, out}, 0, 1, true);
-            EXPECT_FALSE(probe.lastBandFinite()) << (table == &flat ? "flat" : "boosted") << " band "
-                                               << band << " channel " << c << " w" << which + 1;
+            EXPECT_FALSE(probe.lastBandFinite())
+                << (table == &flat ? "flat" : "boosted") << " band " << band << " channel " << c << " w" << which + 1;
           }
         }
       }

@@ -65,10 +65,10 @@ TEST(Descriptor, EveryTextStaysWithinTheInterfaceLimits) {
     std::size_t limit;
   };
   // Parameter texts may use eight characters and the terminating zero.
-  const Case cases[] = {{vst2::effGetParamName, 9},     {vst2::effGetParamLabel, 9},
-                        {vst2::effGetParamDisplay, 9},  {vst2::effGetProgramName, 24},
+  const Case cases[] = {{vst2::effGetParamName, 9},           {vst2::effGetParamLabel, 9},
+                        {vst2::effGetParamDisplay, 9},        {vst2::effGetProgramName, 24},
                         {vst2::effGetProgramNameIndexed, 24}, {vst2::effGetEffectName, 32},
-                        {vst2::effGetVendorString, 64}, {vst2::effGetProductString, 64}};
+                        {vst2::effGetVendorString, 64},       {vst2::effGetProductString, 64}};
   char longName[100];
   std::memset(longName, 'n', sizeof longName - 1);
   longName[sizeof longName - 1] = '\0';

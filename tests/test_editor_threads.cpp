@@ -26,7 +26,8 @@ TEST(EditorThreads, OpenAndCloseWhileParametersAndAudioRun) {
   std::thread automation([&] {
     unsigned step = 0;
     while (!stop.load()) {
-      for (int i = 0; i < 45; ++i) effect.setParameter(i, static_cast<float>((step + static_cast<unsigned>(i)) % 10) / 10.0f);
+      for (int i = 0; i < 45; ++i)
+        effect.setParameter(i, static_cast<float>((step + static_cast<unsigned>(i)) % 10) / 10.0f);
       ++step;
     }
   });

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <new>
 
-#include "editor/eq_editor.h"
 #include "core/entry.h"
+#include "editor/eq_editor.h"
 
 namespace {
 std::atomic<std::size_t> failNothrowAllocationOfSize{0};

@@ -61,9 +61,8 @@ struct KernelRun {
 
 // Runs the input in stretches of `stretch` (0: one stretch) through `kernel`
 // (null: the plain reference) from silence, in place or not.
-KernelRun runKernel(dsp::CascadeKernel kernel, const dsp::CoefficientTable& table,
-                    const std::vector<float>& inL, const std::vector<float>& inR, std::size_t stretch,
-                    bool replacing, bool inPlace) {
+KernelRun runKernel(dsp::CascadeKernel kernel, const dsp::CoefficientTable& table, const std::vector<float>& inL,
+                    const std::vector<float>& inR, std::size_t stretch, bool replacing, bool inPlace) {
   const std::size_t total = inL.size();
   Guarded outL(total), outR(total), copyL(total), copyR(total);
   for (std::size_t i = 0; i < total; ++i) {
@@ -98,8 +97,8 @@ KernelRun runKernel(dsp::CascadeKernel kernel, const dsp::CoefficientTable& tabl
 }
 
 // The largest difference of either channel from the extended-precision model.
-double largestError(const KernelRun& run, const dsp::CoefficientTable& table,
-                    const std::vector<float>& inL, const std::vector<float>& inR, bool replacing) {
+double largestError(const KernelRun& run, const dsp::CoefficientTable& table, const std::vector<float>& inL,
+                    const std::vector<float>& inR, bool replacing) {
   DoubleCascade model;
   model.gain = KernelRun{}.gain.currentGain;
   const float target = KernelRun{}.gain.gainTarget;
@@ -126,8 +125,8 @@ TEST(FastCascade, KernelsMatchTheReferenceOverEveryShortLength) {
   std::mt19937 random(11);
   // 23 and 24 meet the short path's end; 133 to 135 a last chunk of the
   // lanes shorter than the steps whose outputs the state keeps.
-  const std::size_t lengths[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   9,   10,  11,  12, 13,
-                                 14, 15, 16, 23, 24, 31, 64, 133, 134, 135, 511};
+  const std::size_t lengths[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   9,   10,  11, 12,
+                                 13, 14, 15, 16, 23, 24, 31, 64, 133, 134, 135, 511};
   for (const NamedKernel& k : kernels()) {
     for (std::size_t length : lengths) {
       const dsp::CoefficientTable table = tableOf(fast_cascade_model::randomValues(random), 48000.0f);
@@ -141,8 +140,7 @@ TEST(FastCascade, KernelsMatchTheReferenceOverEveryShortLength) {
           SCOPED_TRACE(std::string(k.name) + " length " + std::to_string(length) +
                        (replacing ? " replacing" : " accumulating") + (inPlace ? " in place" : ""));
           const KernelRun whole = runKernel(k.kernel, table, inL, inR, 0, replacing, inPlace);
-          const KernelRun split = runKernel(k.kernel, table, inL, inR, length == 0 ? 1 : length,
-                                            replacing, inPlace);
+          const KernelRun split = runKernel(k.kernel, table, inL, inR, length == 0 ? 1 : length, replacing, inPlace);
           // Where a block is split never changes a bit of the sound or the state.
           EXPECT_EQ(whole.left, split.left);
           EXPECT_EQ(whole.right, split.right);
@@ -265,8 +263,7 @@ TEST(FastCascade, FlatBandsPassTheInputBitForBit) {
         bool exact = true;
         for (std::size_t i = 0; i < inL.size() && exact; ++i) {
           g = g + (target - g) * table.invSampleRate * dsp::kGlideRate;
-          exact = run.left[i] == (inL[i] + dsp::kInputOffset) * g &&
-                  run.right[i] == (inR[i] + dsp::kInputOffset) * g;
+          exact = run.left[i] == (inL[i] + dsp::kInputOffset) * g && run.right[i] == (inR[i] + dsp::kInputOffset) * g;
           EXPECT_TRUE(exact) << k.name << " at " << rate << " Hz, stretch " << stretch << ", frame " << i;
         }
       }

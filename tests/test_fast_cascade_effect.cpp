@@ -42,9 +42,9 @@ class EffectModel {
   }
 
   // Runs one host block; `existing` is what the outputs held before.
-  void block(const float* inL, const float* inR, const float* existingL, const float* existingR,
-             int frames, bool replacing, std::vector<double>& exactL, std::vector<double>& exactR,
-             std::vector<float>& plainL, std::vector<float>& plainR) {
+  void block(const float* inL, const float* inR, const float* existingL, const float* existingR, int frames,
+             bool replacing, std::vector<double>& exactL, std::vector<double>& exactR, std::vector<float>& plainL,
+             std::vector<float>& plainR) {
     for (int n = 0; n < frames; ++n) {
       if (counter == eq::kRefreshInterval - 1) {
         dsp::designTable(settings.bands, rate, table);
@@ -135,8 +135,7 @@ double peakBehind(double reading) { return std::exp2(2.0 - std::exp2(4.0 * (1.0 
 // the error bound and every published meter reading.
 // `bound`: also hold the fast path to at most twice the plain form's largest
 // error against the exact cascade, for the output and the meter readings.
-void compare(float rate, int frames, std::mt19937& random, int (*nextBlock)(std::mt19937&),
-             bool moderate, bool bound) {
+void compare(float rate, int frames, std::mt19937& random, int (*nextBlock)(std::mt19937&), bool moderate, bool bound) {
   EqEffectWithEditor effect(nullptr);
   effect.setSampleRate(rate);
   Settings settings = randomSettings(random, moderate);
@@ -185,8 +184,8 @@ void compare(float rate, int frames, std::mt19937& random, int (*nextBlock)(std:
     } else {
       effect.process(in, out, block);
     }
-    model.block(inL.data(), inR.data(), existingL.data(), existingR.data(), block, replacing,
-                exactL, exactR, plainL, plainR);
+    model.block(inL.data(), inR.data(), existingL.data(), existingR.data(), block, replacing, exactL, exactR, plainL,
+                plainR);
     fastL.insert(fastL.end(), outL.begin(), outL.end());
     fastR.insert(fastR.end(), outR.begin(), outR.end());
     const double reading = effect.getParameter(eq::kMeterIndex);
@@ -215,9 +214,7 @@ void compare(float rate, int frames, std::mt19937& random, int (*nextBlock)(std:
   }
 }
 
-int seconds(float rate, double s) {
-  return static_cast<int>(rate * s * fast_cascade_model::kSecondsScale);
-}
+int seconds(float rate, double s) { return static_cast<int>(rate * s * fast_cascade_model::kSecondsScale); }
 
 void everyBlockSize(bool bound) {
   std::mt19937 random(3);
@@ -226,26 +223,32 @@ void everyBlockSize(bool bound) {
     static int fixedSize;
     fixedSize = size;
     // Size 0 stands for empty calls between blocks of one frame.
-    compare(48000.0f, seconds(48000.0f, bound ? 10.0 : 2.0), random, [](std::mt19937& r) {
-      if (fixedSize > 0) return fixedSize;
-      return r() % 2 == 0 ? 0 : 1;
-    }, size % 2 == 0, bound);
+    compare(
+        48000.0f, seconds(48000.0f, bound ? 10.0 : 2.0), random,
+        [](std::mt19937& r) {
+          if (fixedSize > 0) return fixedSize;
+          return r() % 2 == 0 ? 0 : 1;
+        },
+        size % 2 == 0, bound);
   }
 }
 
 void randomBlocks(bool bound) {
   std::mt19937 random(17);
   for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
-   for (bool moderate : {true, false}) {
-    SCOPED_TRACE("rate " + std::to_string(rate) + (moderate ? " moderate" : " anywhere"));
-    compare(rate, seconds(rate, 10.0), random, [](std::mt19937& r) {
-      // Mostly host-like sizes, now and then anything up to 8192.
-      const int pick = static_cast<int>(r() % 4);
-      if (pick == 0) return static_cast<int>(r() % 8193);
-      const int sizes[] = {64, 128, 256, 512, 1024, 2048, 4096};
-      return sizes[r() % 7];
-    }, moderate, bound);
-   }
+    for (bool moderate : {true, false}) {
+      SCOPED_TRACE("rate " + std::to_string(rate) + (moderate ? " moderate" : " anywhere"));
+      compare(
+          rate, seconds(rate, 10.0), random,
+          [](std::mt19937& r) {
+            // Mostly host-like sizes, now and then anything up to 8192.
+            const int pick = static_cast<int>(r() % 4);
+            if (pick == 0) return static_cast<int>(r() % 8193);
+            const int sizes[] = {64, 128, 256, 512, 1024, 2048, 4096};
+            return sizes[r() % 7];
+          },
+          moderate, bound);
+    }
   }
 }
 

@@ -15,7 +15,7 @@ std::atomic<long> allocations{0};
 // Called through a pointer so the compiler does not pair an inlined new with
 // this free and warn about a mismatch that the replacement makes right.
 void (*volatile release)(void*) = std::free;
-}
+}  // namespace
 
 void* operator new(std::size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);

@@ -19,8 +19,12 @@ TEST(LevelMeter, AnchorPointsAreExact) {
     float peak;
     float reading;
   };
-  const Case cases[] = {{0.00006103515625f, 0.0f}, {0.015625f, 0.25f}, {0.25f, 0.5f},
-                        {1.0f, 0.75f},           {2.0f, 1.0f},       {4.0f, 10.0f},
+  const Case cases[] = {{0.00006103515625f, 0.0f},
+                        {0.015625f, 0.25f},
+                        {0.25f, 0.5f},
+                        {1.0f, 0.75f},
+                        {2.0f, 1.0f},
+                        {4.0f, 10.0f},
                         {100.0f, 10.0f}};
   for (const Case& c : cases) EXPECT_EQ(meterAt(c.peak).getDisplayValue(), c.reading) << c.peak;
   EXPECT_NEAR(meterAt(3.0f).getDisplayValue(), 1.317, 1e-3);

@@ -166,7 +166,8 @@ std::uint32_t pixel(CFrame& frame, int x, int y) {
 int countPixels(CFrame& frame, const CRect& area, bool (*match)(std::uint32_t)) {
   int count = 0;
   for (long y = area.top; y < area.bottom; ++y) {
-    for (long x = area.left; x < area.right; ++x) count += match(pixel(frame, static_cast<int>(x), static_cast<int>(y))) ? 1 : 0;
+    for (long x = area.left; x < area.right; ++x)
+      count += match(pixel(frame, static_cast<int>(x), static_cast<int>(y))) ? 1 : 0;
   }
   return count;
 }

@@ -69,10 +69,9 @@ TEST(Parameters, EachIndexStoresOnlyItsOwnValue) {
     float value;
     bool stored;
   };
-  const Case cases[] = {{0, 0.9f, true},  {4, 0.8f, true},  {29, 0.1f, true}, {30, 0.25f, true},
-                        {31, 0.6f, true}, {32, 0.7f, true}, {35, 0.2f, true}, {42, 0.3f, true},
-                        {43, 0.9f, false}, {44, 0.9f, false}, {45, 0.9f, false}, {-7, 0.9f, false},
-                        {2, 3.5f, true},  {5, -2.0f, true}};
+  const Case cases[] = {{0, 0.9f, true},   {4, 0.8f, true},   {29, 0.1f, true}, {30, 0.25f, true}, {31, 0.6f, true},
+                        {32, 0.7f, true},  {35, 0.2f, true},  {42, 0.3f, true}, {43, 0.9f, false}, {44, 0.9f, false},
+                        {45, 0.9f, false}, {-7, 0.9f, false}, {2, 3.5f, true},  {5, -2.0f, true}};
   for (const Case& c : cases) {
     auto plugin = loadVeltris();
     ASSERT_TRUE(plugin);

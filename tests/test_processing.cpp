@@ -59,7 +59,8 @@ TEST(Processing, BandChangesWaitForTheRefresh) {
     const StereoBuffer in = noise(20 * 512);
     StereoBuffer out(in.size());
     for (int block = 0; block < 20; ++block) {
-      float* i[2] = {const_cast<float*>(in.left.data()) + block * 512, const_cast<float*>(in.right.data()) + block * 512};
+      float* i[2] = {const_cast<float*>(in.left.data()) + block * 512,
+                     const_cast<float*>(in.right.data()) + block * 512};
       float* o[2] = {out.left.data() + block * 512, out.right.data() + block * 512};
       if (emptyCalls) {
         changed->processReplacing(i, o, 0);
@@ -171,8 +172,8 @@ TEST(Processing, UnusableSampleRatesKeepTheLastValidOne) {
   const StereoBuffer expected = render(*reference, noise(4000), 512);
   // 2 and 23 Hz: the output gain's glide would overshoot there, and at 2 Hz
   // grow into infinities.
-  for (float rate : {0.0f, -48000.0f, std::nanf(""), std::numeric_limits<float>::infinity(), 1e-40f, 0.5f, 2.0f,
-                     23.0f}) {
+  for (float rate :
+       {0.0f, -48000.0f, std::nanf(""), std::numeric_limits<float>::infinity(), 1e-40f, 0.5f, 2.0f, 23.0f}) {
     auto plugin = resumedAt(32000.0f);
     plugin->setParameter(15, 1.0f);
     plugin->suspend();

@@ -25,13 +25,13 @@ TEST(Programs, NamesReadBackAsSet) {
     const char* current;
     const char* indexed;
   };
-  const Case cases[] = {{"Vocals", "Vocals", "Vocals"},
-                        {"Init", "Init 1", "Init"},
-                        {"init", "init", "init"},
-                        {"", "", ""},
-                        {"Twenty-three characters", "Twenty-three characters", "Twenty-three characters"},
-                        {"A name far longer than the record holds", "A name far longer than ",
-                         "A name far longer than "}};
+  const Case cases[] = {
+      {"Vocals", "Vocals", "Vocals"},
+      {"Init", "Init 1", "Init"},
+      {"init", "init", "init"},
+      {"", "", ""},
+      {"Twenty-three characters", "Twenty-three characters", "Twenty-three characters"},
+      {"A name far longer than the record holds", "A name far longer than ", "A name far longer than "}};
   for (const Case& c : cases) {
     auto plugin = loadVeltris();
     ASSERT_TRUE(plugin);

@@ -13,7 +13,8 @@ double measuredGainDb(vsthost::Plugin& plugin, double frequency, double rate) {
   const std::size_t frames = static_cast<std::size_t>(rate * 1.5);
   StereoBuffer in(frames);
   for (std::size_t n = 0; n < frames; ++n) {
-    in.left[n] = in.right[n] = static_cast<float>(0.05 * std::sin(2 * M_PI * frequency * static_cast<double>(n) / rate));
+    in.left[n] = in.right[n] =
+        static_cast<float>(0.05 * std::sin(2 * M_PI * frequency * static_cast<double>(n) / rate));
   }
   const StereoBuffer out = render(plugin, in, 1024);
   // Project the tail onto the sine and cosine over whole cycles.
@@ -70,8 +71,10 @@ TEST(Response, ShelvesGiveHalfTheirGainAtTheCorner) {
     double rate;
     double expectedDb;
   };
-  const Case cases[] = {{1, 1.0f, 32.0, 44100.0, 10.0}, {10, 0.0f, 21000.0, 44100.0, -10.0},
-                        {1, 0.0f, 32.0, 96000.0, -10.0}, {1, 1.0f, 8.0, 44100.0, 18.0}};
+  const Case cases[] = {{1, 1.0f, 32.0, 44100.0, 10.0},
+                        {10, 0.0f, 21000.0, 44100.0, -10.0},
+                        {1, 0.0f, 32.0, 96000.0, -10.0},
+                        {1, 1.0f, 8.0, 44100.0, 18.0}};
   for (const Case& c : cases) {
     auto plugin = loadVeltris();
     ASSERT_TRUE(plugin);

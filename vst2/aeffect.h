@@ -15,13 +15,10 @@ using intptr = std::intptr_t;
 
 struct AEffect;
 
-using HostCallback = intptr (*)(AEffect* effect, int32 opcode, int32 index, intptr value, void* ptr,
-                                float opt);
-using DispatcherProc = intptr (*)(AEffect* effect, int32 opcode, int32 index, intptr value,
-                                  void* ptr, float opt);
+using HostCallback = intptr (*)(AEffect* effect, int32 opcode, int32 index, intptr value, void* ptr, float opt);
+using DispatcherProc = intptr (*)(AEffect* effect, int32 opcode, int32 index, intptr value, void* ptr, float opt);
 using ProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs, int32 sampleFrames);
-using ProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs,
-                                   int32 sampleFrames);
+using ProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs, int32 sampleFrames);
 using SetParameterProc = void (*)(AEffect* effect, int32 index, float value);
 using GetParameterProc = float (*)(AEffect* effect, int32 index);
 using EntryProc = AEffect* (*)(HostCallback host);

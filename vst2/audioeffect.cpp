@@ -16,8 +16,8 @@ AudioEffect* owner(vst2::AEffect* effect) {
 // The host's calls come in here. Nothing may unwind into the host, whose
 // frames know nothing of C++: a call that throws answers as one with nothing
 // to do would (0, no text written, no samples processed).
-vst2::intptr dispatchEntry(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index,
-                           vst2::intptr value, void* ptr, float opt) {
+vst2::intptr dispatchEntry(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index, vst2::intptr value, void* ptr,
+                           float opt) {
   try {
     AudioEffect* self = owner(effect);
     return self != nullptr ? self->dispatcher(opcode, index, value, ptr, opt) : 0;
@@ -33,8 +33,7 @@ void processEntry(vst2::AEffect* effect, float** inputs, float** outputs, vst2::
   }
 }
 
-void processReplacingEntry(vst2::AEffect* effect, float** inputs, float** outputs,
-                           vst2::int32 frames) {
+void processReplacingEntry(vst2::AEffect* effect, float** inputs, float** outputs, vst2::int32 frames) {
   try {
     if (AudioEffect* self = owner(effect)) self->processReplacing(inputs, outputs, frames);
   } catch (...) {
@@ -59,8 +58,7 @@ float getParameterEntry(vst2::AEffect* effect, vst2::int32 index) {
 
 }  // namespace
 
-AudioEffect::AudioEffect(vst2::HostCallback host, vst2::int32 programCount,
-                         vst2::int32 paramCount)
+AudioEffect::AudioEffect(vst2::HostCallback host, vst2::int32 programCount, vst2::int32 paramCount)
     : audioMaster(host), cEffect{} {
   cEffect.magic = vst2::kEffectMagic;
   cEffect.dispatcher = dispatchEntry;
@@ -107,13 +105,11 @@ void AudioEffect::setParameterAutomated(vst2::int32 index, float value) {
   callHost(vst2::audioMasterAutomate, index, 0, nullptr, value);
 }
 
-vst2::intptr AudioEffect::callHost(vst2::int32 opcode, vst2::int32 index, vst2::intptr value,
-                                   void* ptr, float opt) {
+vst2::intptr AudioEffect::callHost(vst2::int32 opcode, vst2::int32 index, vst2::intptr value, void* ptr, float opt) {
   return audioMaster != nullptr ? audioMaster(&cEffect, opcode, index, value, ptr, opt) : 0;
 }
 
-vst2::intptr AudioEffect::dispatcher(vst2::int32 opcode, vst2::int32 index, vst2::intptr value,
-                                     void* ptr, float opt) {
+vst2::intptr AudioEffect::dispatcher(vst2::int32 opcode, vst2::int32 index, vst2::intptr value, void* ptr, float opt) {
   using namespace vst2;
   switch (opcode) {
     case effOpen:

@@ -59,15 +59,14 @@ class AudioEffect {
   virtual void process(float** /*inputs*/, float** /*outputs*/, vst2::int32 /*frames*/) {}
   virtual void processReplacing(float** /*inputs*/, float** /*outputs*/, vst2::int32 /*frames*/) {}
 
-  virtual vst2::intptr dispatcher(vst2::int32 opcode, vst2::int32 index, vst2::intptr value,
-                                  void* ptr, float opt);
+  virtual vst2::intptr dispatcher(vst2::int32 opcode, vst2::int32 index, vst2::intptr value, void* ptr, float opt);
 
   vst2::int32 getNumPrograms() const { return cEffect.numPrograms; }
   vst2::int32 getNumParams() const { return cEffect.numParams; }
 
  protected:
-  vst2::intptr callHost(vst2::int32 opcode, vst2::int32 index = 0, vst2::intptr value = 0,
-                        void* ptr = nullptr, float opt = 0.0f);
+  vst2::intptr callHost(vst2::int32 opcode, vst2::int32 index = 0, vst2::intptr value = 0, void* ptr = nullptr,
+                        float opt = 0.0f);
   void setFlag(vst2::int32 flag, bool state);
 
   vst2::HostCallback audioMaster;

@@ -15,16 +15,11 @@ int keyModifiers(float opt) {
 
 }  // namespace
 
-bool AudioEffectX::beginEdit(vst2::int32 index) {
-  return callHost(vst2::audioMasterBeginEdit, index) != 0;
-}
+bool AudioEffectX::beginEdit(vst2::int32 index) { return callHost(vst2::audioMasterBeginEdit, index) != 0; }
 
-bool AudioEffectX::endEdit(vst2::int32 index) {
-  return callHost(vst2::audioMasterEndEdit, index) != 0;
-}
+bool AudioEffectX::endEdit(vst2::int32 index) { return callHost(vst2::audioMasterEndEdit, index) != 0; }
 
-vst2::intptr AudioEffectX::dispatcher(vst2::int32 opcode, vst2::int32 index, vst2::intptr value,
-                                      void* ptr, float opt) {
+vst2::intptr AudioEffectX::dispatcher(vst2::int32 opcode, vst2::int32 index, vst2::intptr value, void* ptr, float opt) {
   using namespace vst2;
   switch (opcode) {
     case effCanBeAutomated:
@@ -33,9 +28,8 @@ vst2::intptr AudioEffectX::dispatcher(vst2::int32 opcode, vst2::int32 index, vst
       return getNumCategories();
     case effGetProgramNameIndexed: {
       bool answered = false;
-      writeGuardedText(ptr, limits::kProgramName, [&](char* text) {
-        answered = getProgramNameIndexed(static_cast<int32>(value), index, text);
-      });
+      writeGuardedText(ptr, limits::kProgramName,
+                       [&](char* text) { answered = getProgramNameIndexed(static_cast<int32>(value), index, text); });
       return answered ? 1 : 0;
     }
     case effCopyProgram:

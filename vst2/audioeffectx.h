@@ -8,10 +8,7 @@ class AudioEffectX : public AudioEffect {
  public:
   using AudioEffect::AudioEffect;
 
-  virtual bool getProgramNameIndexed(vst2::int32 /*category*/, vst2::int32 /*index*/,
-                                     char* /*text*/) {
-    return false;
-  }
+  virtual bool getProgramNameIndexed(vst2::int32 /*category*/, vst2::int32 /*index*/, char* /*text*/) { return false; }
   virtual bool copyProgram(vst2::int32 /*destination*/) { return false; }
   virtual vst2::int32 getNumCategories() { return 1; }
   virtual bool canParameterBeAutomated(vst2::int32 index) { return index >= 0 && index < getNumParams(); }
@@ -28,6 +25,5 @@ class AudioEffectX : public AudioEffect {
   // Lets the host run its idle work while the plug-in holds the user-interface thread.
   void masterIdle() { callHost(vst2::audioMasterIdle); }
 
-  vst2::intptr dispatcher(vst2::int32 opcode, vst2::int32 index, vst2::intptr value, void* ptr,
-                          float opt) override;
+  vst2::intptr dispatcher(vst2::int32 opcode, vst2::int32 index, vst2::intptr value, void* ptr, float opt) override;
 };

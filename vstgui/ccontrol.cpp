@@ -6,8 +6,7 @@
 #include "vstgui/cdrawcontext.h"
 #include "vstgui/cframe.h"
 
-CControl::CControl(const CRect& viewSize, CControlListener* controlListener, long controlTag,
-                   CBitmap* bitmap)
+CControl::CControl(const CRect& viewSize, CControlListener* controlListener, long controlTag, CBitmap* bitmap)
     : CView(viewSize), listener(controlListener), tag(controlTag) {
   if (bitmap != nullptr) setBackground(bitmap);
 }
@@ -55,12 +54,9 @@ void CControl::doIdleStuff() {
   if (frame != nullptr) frame->doIdleStuff();
 }
 
-bool CControl::isTypeOf(const char* name) const {
-  return std::strcmp(name, "CControl") == 0 || CView::isTypeOf(name);
-}
+bool CControl::isTypeOf(const char* name) const { return std::strcmp(name, "CControl") == 0 || CView::isTypeOf(name); }
 
-void CControl::drawBackground(CDrawContext* context, long style, const CColor& backColor,
-                              const CColor& frameColor) {
+void CControl::drawBackground(CDrawContext* context, long style, const CColor& backColor, const CColor& frameColor) {
   if (background != nullptr) {
     if (transparencyEnabled) {
       background->drawTransparent(context, size, backOffset);

@@ -20,10 +20,7 @@ class CControlListener {
   virtual ~CControlListener() = default;
   virtual void valueChanged(CDrawContext* context, CControl* control) = 0;
   // Non-zero when the listener has consumed a click with modifiers.
-  virtual long controlModifierClicked(CDrawContext* /*context*/, CControl* /*control*/,
-                                      long /*buttons*/) {
-    return 0;
-  }
+  virtual long controlModifierClicked(CDrawContext* /*context*/, CControl* /*control*/, long /*buttons*/) { return 0; }
 };
 
 class CControl : public CView {

@@ -52,8 +52,7 @@ class CDrawContext {
   void setFont(long fontID, long size = 0, long face = kNormalFace);
   long getFontSize() const { return fontSize; }
   // One line, centred vertically in `rect`.
-  void drawString(const char* text, const CRect& rect, bool opaque = false,
-                  long align = kCenterText);
+  void drawString(const char* text, const CRect& rect, bool opaque = false, long align = kCenterText);
   double getStringWidth(const char* text);
 
   NativeDrawContext getNative() const { return native; }

@@ -42,9 +42,7 @@ CView* CFrame::getView(int index) const {
   return index >= 0 && index < getNbViews() ? views[static_cast<std::size_t>(index)] : nullptr;
 }
 
-bool CFrame::isTypeOf(const char* name) const {
-  return std::strcmp(name, "CFrame") == 0 || CView::isTypeOf(name);
-}
+bool CFrame::isTypeOf(const char* name) const { return std::strcmp(name, "CFrame") == 0 || CView::isTypeOf(name); }
 
 void CFrame::draw(CDrawContext* context) {
   if (background != nullptr) {
@@ -111,9 +109,7 @@ void CFrame::windowExposed() {
   present();
 }
 
-void CFrame::windowButtonPressed(const CPoint& where, long buttons) {
-  mouseDown(where, buttons, window.get());
-}
+void CFrame::windowButtonPressed(const CPoint& where, long buttons) { mouseDown(where, buttons, window.get()); }
 
 void CFrame::mouseDown(const CPoint& where, long buttons, PointerSource* pointer) {
   if (modalDepth > 0) return;

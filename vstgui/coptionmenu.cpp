@@ -6,8 +6,8 @@
 #include "vstgui/cbitmap.h"
 #include "vstgui/cframe.h"
 
-COptionMenu::COptionMenu(const CRect& viewSize, CControlListener* controlListener, long controlTag,
-                         CBitmap* bitmap, CBitmap* clickBitmap, long menuStyle)
+COptionMenu::COptionMenu(const CRect& viewSize, CControlListener* controlListener, long controlTag, CBitmap* bitmap,
+                         CBitmap* clickBitmap, long menuStyle)
     : CControl(viewSize, controlListener, controlTag, bitmap), bgWhenClick(clickBitmap), style(menuStyle) {
   if (bgWhenClick != nullptr) bgWhenClick->remember();
   value = 0.0f;

@@ -38,9 +38,7 @@ struct CRect {
     bottom = std::max(top, std::min(bottom, other.bottom));
     return *this;
   }
-  bool pointInside(const CPoint& p) const {
-    return p.h >= left && p.h < right && p.v >= top && p.v < bottom;
-  }
+  bool pointInside(const CPoint& p) const { return p.h >= left && p.h < right && p.v >= top && p.v < bottom; }
   bool operator==(const CRect& o) const {
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
   }

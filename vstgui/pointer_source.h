@@ -8,7 +8,7 @@
 class PointerSource {
  public:
   virtual ~PointerSource() = default;
-  virtual long mouseButtons() = 0;    // the toolkit's button word
+  virtual long mouseButtons() = 0;     // the toolkit's button word
   virtual CPoint mouseLocation() = 0;  // in frame coordinates
   // Rests a modal loop until input may have arrived, for at most `milliseconds`.
   virtual void waitForInput(int /*milliseconds*/) {}

@@ -15,11 +15,11 @@ constexpr int kExitPlugin = 3;  // the plug-in misbehaved
 
 // Thrown by a command to end with one line on stderr and `code`.
 class ToolError : public std::runtime_error {
-public:
+ public:
   ToolError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
   int code() const { return code_; }
 
-private:
+ private:
   int code_;
 };
 

@@ -18,8 +18,8 @@ EditorSize editorSize(vsthost::Plugin& plugin, const std::string& path) {
   if (!rect) throw ToolError(kExitPlugin, "plug-in " + path + " declares an editor but gives no editor size");
   const EditorSize size{rect->right - rect->left, rect->bottom - rect->top};
   if (size.width <= 0 || size.height <= 0 || size.width > kLargestEditor || size.height > kLargestEditor)
-    throw ToolError(kExitPlugin, "plug-in " + path + " gives an editor size of " + std::to_string(size.width) +
-                                     " x " + std::to_string(size.height) + " pixels");
+    throw ToolError(kExitPlugin, "plug-in " + path + " gives an editor size of " + std::to_string(size.width) + " x " +
+                                     std::to_string(size.height) + " pixels");
   return size;
 }
 

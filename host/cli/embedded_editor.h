@@ -20,7 +20,7 @@ struct EditorSize {
 EditorSize editorSize(vsthost::Plugin& plugin, const std::string& path);
 
 class EmbeddedEditor {
-public:
+ public:
   // effEditOpen with `parent`; throws ToolError when the editor does not open.
   EmbeddedEditor(vsthost::Plugin& plugin, std::uint32_t parent, const std::string& path);
   ~EmbeddedEditor();  // effEditClose
@@ -29,7 +29,7 @@ public:
 
   void idle();
 
-private:
+ private:
   vsthost::Plugin& plugin_;
 };
 

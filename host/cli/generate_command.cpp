@@ -27,7 +27,7 @@ const float kMinus12dB = static_cast<float>(std::pow(10.0, -12.0 / 20.0));
 // splitmix64: tiny, and unlike the standard distributions it gives the same
 // numbers with every compiler, so generated files are reproducible anywhere.
 class Random {
-public:
+ public:
   explicit Random(std::uint64_t seed) : state_(seed) {}
   float uniform() {  // [-1, 1)
     std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
@@ -37,7 +37,7 @@ public:
     return static_cast<float>(static_cast<double>(z >> 11) * (2.0 / 9007199254740992.0) - 1.0);
   }
 
-private:
+ private:
   std::uint64_t state_;
 };
 

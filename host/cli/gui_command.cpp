@@ -1,8 +1,8 @@
 // veltris gui: the plug-in's editor in a window of its own, with audio
 // running through the plug-in so its meter moves, and every edit the editor
 // reports printed as it arrives.
-#include <CLI/CLI.hpp>
 #include <poll.h>
+#include <CLI/CLI.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -36,10 +36,9 @@ extern "C" void onStopSignal(int signal) { gStopSignal = signal; }
 // Pink-ish noise whose level swells and fades every four seconds, so a
 // meter has something to show; paced to the clock like a sound card.
 class AudioThread {
-public:
+ public:
   AudioThread(vsthost::Plugin& plugin, float rate, int block)
-      : plugin_(plugin), rate_(rate), block_(static_cast<std::size_t>(block)),
-        thread_([this] { run(); }) {}
+      : plugin_(plugin), rate_(rate), block_(static_cast<std::size_t>(block)), thread_([this] { run(); }) {}
   ~AudioThread() {
     running_ = false;
     thread_.join();
@@ -47,16 +46,17 @@ public:
   AudioThread(const AudioThread&) = delete;
   AudioThread& operator=(const AudioThread&) = delete;
 
-private:
+ private:
   void run() {
     const vst2::AEffect& e = *plugin_.effect();
     std::vector<std::vector<float>> in(static_cast<std::size_t>(std::max(e.numInputs, 2)), std::vector<float>(block_));
-    std::vector<std::vector<float>> out(static_cast<std::size_t>(std::max(e.numOutputs, 2)), std::vector<float>(block_));
+    std::vector<std::vector<float>> out(static_cast<std::size_t>(std::max(e.numOutputs, 2)),
+                                        std::vector<float>(block_));
     std::vector<float*> inputs, outputs;
     for (auto& channel : in) inputs.push_back(channel.data());
     for (auto& channel : out) outputs.push_back(channel.data());
-    const auto blockTime = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(static_cast<double>(block_) / rate_));
+    const auto blockTime =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(static_cast<double>(block_) / rate_));
     std::uint32_t seed = 0x1234567u;
     double smooth = 0, time = 0;
     auto next = Clock::now();
@@ -86,7 +86,7 @@ private:
 };
 
 class SignalScope {
-public:
+ public:
   SignalScope() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
@@ -101,7 +101,7 @@ public:
   SignalScope(const SignalScope&) = delete;
   SignalScope& operator=(const SignalScope&) = delete;
 
-private:
+ private:
   struct sigaction previousInt_ {};
   struct sigaction previousTerm_ {};
 };
@@ -126,8 +126,8 @@ int run(const GuiOptions& options) {
     AudioThread audio(*plugin, options.setup.sampleRate, options.setup.block);
     EmbeddedEditor editor(*plugin, window.id(), path);
     const auto begun = Clock::now();
-    const auto deadline = begun + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(options.seconds));
+    const auto deadline =
+        begun + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
     auto nextIdle = begun;
     while (!gStopSignal && !window.closeRequested()) {
       if (options.seconds > 0 && Clock::now() >= deadline) break;

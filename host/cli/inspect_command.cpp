@@ -51,9 +51,12 @@ struct Bit {
   const char* word;
 };
 const Bit kFlagBits[] = {
-    {vst2::flags::kHasEditor, "hasEditor"},       {vst2::flags::kCanMono, "canMono"},
-    {vst2::flags::kCanReplacing, "canReplacing"}, {vst2::flags::kProgramChunks, "programChunks"},
-    {vst2::flags::kIsSynth, "isSynth"},           {vst2::flags::kNoSoundInStop, "noSoundInStop"},
+    {vst2::flags::kHasEditor, "hasEditor"},
+    {vst2::flags::kCanMono, "canMono"},
+    {vst2::flags::kCanReplacing, "canReplacing"},
+    {vst2::flags::kProgramChunks, "programChunks"},
+    {vst2::flags::kIsSynth, "isSynth"},
+    {vst2::flags::kNoSoundInStop, "noSoundInStop"},
     {vst2::flags::kCanDoubleReplacing, "canDoubleReplacing"},
 };
 
@@ -83,9 +86,8 @@ std::string fourChars(vst2::int32 id) {
 }
 
 const char* categoryName(long category) {
-  static const char* const kNames[] = {"unknown",     "effect",      "synth",   "analysis",
-                                       "mastering",   "spacializer", "room fx", "surround fx",
-                                       "restoration", "offline",     "shell",   "generator"};
+  static const char* const kNames[] = {"unknown", "effect",      "synth",       "analysis", "mastering", "spacializer",
+                                       "room fx", "surround fx", "restoration", "offline",  "shell",     "generator"};
   const auto count = static_cast<long>(sizeof kNames / sizeof kNames[0]);
   return category >= 0 && category < count ? kNames[category] : "not a known category";
 }
@@ -149,9 +151,8 @@ void printText(const Report& r) {
   std::printf("  %5s  %-10s %-10s %-10s %-9s%s\n", "index", "name", "label", "display", "value",
               physical ? " meaning" : "");
   for (const Parameter& p : r.parameters) {
-    std::printf("  %5d  %-10s %-10s %-10s %.6f%s%s\n", p.index, p.name.c_str(), p.label.c_str(),
-                p.display.c_str(), static_cast<double>(p.value), p.physical.empty() ? "" : " ",
-                p.physical.c_str());
+    std::printf("  %5d  %-10s %-10s %-10s %.6f%s%s\n", p.index, p.name.c_str(), p.label.c_str(), p.display.c_str(),
+                static_cast<double>(p.value), p.physical.empty() ? "" : " ", p.physical.c_str());
   }
   std::printf("\nprograms: %d\n", e.numPrograms);
   std::printf("  current: %ld '%s'\n", r.currentProgram, r.currentProgramName.c_str());
@@ -208,8 +209,10 @@ int run(InspectOptions& options) {
   auto plugin = preparePlugin(options.setup);
   const Report report = gather(*plugin, pluginPathOf(options.setup));
   plugin->close();
-  if (options.json) printJson(report);
-  else printText(report);
+  if (options.json)
+    printJson(report);
+  else
+    printText(report);
   return kExitOk;
 }
 
@@ -218,8 +221,7 @@ int run(InspectOptions& options) {
 void addInspectCommand(CLI::App& app, Commands& commands) {
   auto options = std::make_shared<InspectOptions>();
   CLI::App* command = app.add_subcommand("inspect", "Print the plug-in's descriptor, parameters and programs");
-  command->add_option("plugin", options->plugin,
-                      std::string("Plug-in library (default: ") + kDefaultPluginText + ")");
+  command->add_option("plugin", options->plugin, std::string("Plug-in library (default: ") + kDefaultPluginText + ")");
   addPluginOption(*command, options->setup);
   addSettingOptions(*command, options->setup);
   command->add_flag("--json", options->json, "One JSON object instead of text");

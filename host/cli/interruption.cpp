@@ -23,7 +23,8 @@ InterruptWatch::InterruptWatch() {
 InterruptWatch::~InterruptWatch() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 void InterruptWatch::poll(std::chrono::milliseconds timeout) {
-  const timespec wait{static_cast<time_t>(timeout.count() / 1000), static_cast<long>(timeout.count() % 1000) * 1000000L};
+  const timespec wait{static_cast<time_t>(timeout.count() / 1000),
+                      static_cast<long>(timeout.count() % 1000) * 1000000L};
   const int number = ::sigtimedwait(&signals_, nullptr, &wait);
   if (number <= 0) return;
   vsthost::abandonTemporaryFiles();

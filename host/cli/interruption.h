@@ -11,7 +11,7 @@
 namespace veltris_cli {
 
 class InterruptWatch {
-public:
+ public:
   // Blocks SIGINT and SIGTERM (those the process was not started to ignore)
   // in this thread and in the threads it starts from now on.
   InterruptWatch();
@@ -23,7 +23,7 @@ public:
   // unfinished outputs and ends the process by that signal; does not return.
   void poll(std::chrono::milliseconds timeout);
 
-private:
+ private:
   sigset_t signals_;
   sigset_t previous_;
 };

@@ -8,7 +8,7 @@
 namespace veltris_cli {
 
 class JsonText {
-public:
+ public:
   JsonText& beginObject();
   JsonText& endObject();
   JsonText& beginArray();
@@ -21,7 +21,7 @@ public:
   JsonText& boolean(bool value);
   const std::string& text() const { return text_; }
 
-private:
+ private:
   void separate();
   void quoted(const std::string& value);
 

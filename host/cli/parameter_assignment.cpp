@@ -17,18 +17,13 @@ bool equalNoCase(char a, char b) {
 }
 
 bool startsWithNoCase(const std::string& text, const std::string& prefix) {
-  return prefix.size() <= text.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), equalNoCase);
+  return prefix.size() <= text.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), equalNoCase);
 }
 
-bool sameNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && startsWithNoCase(a, b);
-}
+bool sameNoCase(const std::string& a, const std::string& b) { return a.size() == b.size() && startsWithNoCase(a, b); }
 
 bool allDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-    return std::isdigit(c) != 0;
-  });
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 // Edits between two names, a swap of neighbours counting as one, since that
@@ -81,9 +76,8 @@ struct TypedValue {
 
 bool parseTypedValue(const std::string& text, TypedValue& value) {
   // A plain decimal number, so "inf", "nan" and hexadecimal are not numbers here.
-  static const std::regex pattern(
-      R"(\s*(q\s*)?([+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)\s*(db|hz|khz|k|q)?\s*)",
-      std::regex::icase | std::regex::ECMAScript);
+  static const std::regex pattern(R"(\s*(q\s*)?([+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)\s*(db|hz|khz|k|q)?\s*)",
+                                  std::regex::icase | std::regex::ECMAScript);
   std::smatch match;
   if (!std::regex_match(text, match, pattern)) return false;
   const bool qBefore = match[1].matched;
@@ -182,10 +176,10 @@ bool parseAssignment(const std::string& text, ParameterAssignment& assignment, s
   return true;
 }
 
-bool resolveParameter(const std::string& target, const std::vector<std::string>& names,
-                      int& index, std::string& error) {
-  const auto named = std::find_if(names.begin(), names.end(),
-                                  [&](const std::string& name) { return sameNoCase(name, target); });
+bool resolveParameter(const std::string& target, const std::vector<std::string>& names, int& index,
+                      std::string& error) {
+  const auto named =
+      std::find_if(names.begin(), names.end(), [&](const std::string& name) { return sameNoCase(name, target); });
   if (named != names.end()) {
     index = static_cast<int>(named - names.begin());
     return true;
@@ -198,20 +192,18 @@ bool resolveParameter(const std::string& target, const std::vector<std::string>&
       return true;
     }
     error = "parameter index " + target + " is out of range: the plug-in has " +
-            (names.empty() ? std::string("no parameters")
-                           : "indices 0.." + std::to_string(names.size() - 1));
+            (names.empty() ? std::string("no parameters") : "indices 0.." + std::to_string(names.size() - 1));
     return false;
   }
   const std::string close = suggestions(target, names);
   error = "unknown parameter '" + target + "'; " +
-          (close.empty() ? "'veltris inspect' lists the " + std::to_string(names.size()) +
-                               " parameters"
+          (close.empty() ? "'veltris inspect' lists the " + std::to_string(names.size()) + " parameters"
                          : "did you mean one of: " + close);
   return false;
 }
 
-bool resolveValue(const ParameterAssignment& assignment, int index, const std::string& name,
-                  bool veltris, float& value, std::string& error) {
+bool resolveValue(const ParameterAssignment& assignment, int index, const std::string& name, bool veltris, float& value,
+                  std::string& error) {
   const std::string where = "--set " + assignment.text + ": ";
   const std::string shown = name.empty() ? "parameter " + std::to_string(index) : name;
   const Quantity quantity = veltris ? veltrisQuantity(index) : Quantity::none;
@@ -225,10 +217,9 @@ bool resolveValue(const ParameterAssignment& assignment, int index, const std::s
   if (typed.unit == Unit::none) {
     if (typed.number < 0.0 || typed.number > 1.0) {
       error = where + "a plain number is a normalised value and must be from 0 to 1" +
-              (quantity == Quantity::none
-                   ? std::string()
-                   : "; for " + std::string(quantityDescription(quantity)) + " write " + name +
-                         "=" + withUnit(quantity, assignment.valueText));
+              (quantity == Quantity::none ? std::string()
+                                          : "; for " + std::string(quantityDescription(quantity)) + " write " + name +
+                                                "=" + withUnit(quantity, assignment.valueText));
       return false;
     }
     value = static_cast<float>(typed.number);
@@ -243,8 +234,8 @@ bool resolveValue(const ParameterAssignment& assignment, int index, const std::s
     return false;
   }
   if (!unitFits(typed.unit, quantity)) {
-    error = where + shown + " is " + quantityDescription(quantity) + ", not " +
-            unitDescription(typed.unit) + " (e.g. " + name + "=" + example(quantity) + ")";
+    error = where + shown + " is " + quantityDescription(quantity) + ", not " + unitDescription(typed.unit) +
+            " (e.g. " + name + "=" + example(quantity) + ")";
     return false;
   }
   const PhysicalRange range = physicalRange(quantity);

@@ -19,12 +19,11 @@ bool parseAssignment(const std::string& text, ParameterAssignment& assignment, s
 
 // A case-insensitive exact name match wins over reading the target as an
 // index, so a parameter literally named "3" stays reachable by name.
-bool resolveParameter(const std::string& target, const std::vector<std::string>& names,
-                      int& index, std::string& error);
+bool resolveParameter(const std::string& target, const std::vector<std::string>& names, int& index, std::string& error);
 
 // The normalised value for parameter `index`. Units are understood only when
 // `veltris` is set, through its mappings.
-bool resolveValue(const ParameterAssignment& assignment, int index, const std::string& name,
-                  bool veltris, float& value, std::string& error);
+bool resolveValue(const ParameterAssignment& assignment, int index, const std::string& name, bool veltris, float& value,
+                  std::string& error);
 
 }  // namespace veltris_cli

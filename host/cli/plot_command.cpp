@@ -86,10 +86,10 @@ std::string csvText(const std::vector<double>& frequencies, const Measured& whol
 }
 
 ChartColour bandColour(std::size_t band) {
-  static const ChartColour kPalette[] = {
-      {0.80, 0.20, 0.20, 0.8}, {0.85, 0.50, 0.10, 0.8}, {0.70, 0.65, 0.05, 0.8}, {0.35, 0.65, 0.15, 0.8},
-      {0.10, 0.60, 0.50, 0.8}, {0.10, 0.55, 0.80, 0.8}, {0.30, 0.35, 0.85, 0.8}, {0.55, 0.30, 0.80, 0.8},
-      {0.80, 0.25, 0.65, 0.8}, {0.45, 0.45, 0.45, 0.8}};
+  static const ChartColour kPalette[] = {{0.80, 0.20, 0.20, 0.8}, {0.85, 0.50, 0.10, 0.8}, {0.70, 0.65, 0.05, 0.8},
+                                         {0.35, 0.65, 0.15, 0.8}, {0.10, 0.60, 0.50, 0.8}, {0.10, 0.55, 0.80, 0.8},
+                                         {0.30, 0.35, 0.85, 0.8}, {0.55, 0.30, 0.80, 0.8}, {0.80, 0.25, 0.65, 0.8},
+                                         {0.45, 0.45, 0.45, 0.8}};
   return kPalette[band % (sizeof kPalette / sizeof kPalette[0])];
 }
 
@@ -139,8 +139,7 @@ int run(PlotOptions options) {
     chart.title = title;
     chart.frequencies = frequencies;
     chart.highHz = high;
-    for (std::size_t b = 0; b < bands.size(); ++b)
-      chart.curves.push_back({bands[b], 1.0, bandColour(b), false, ""});
+    for (std::size_t b = 0; b < bands.size(); ++b) chart.curves.push_back({bands[b], 1.0, bandColour(b), false, ""});
     const bool stereo = differ(whole.left, whole.right);
     chart.curves.push_back({whole.left, 2.5, {0.10, 0.30, 0.70, 1.0}, false, stereo ? "left" : ""});
     if (stereo) chart.curves.push_back({whole.right, 2.0, {0.75, 0.15, 0.15, 1.0}, true, "right"});
@@ -176,7 +175,8 @@ void addPlotCommand(CLI::App& app, Commands& commands) {
   command->add_flag("--bands", options->bands, "Also draw each Veltris band on its own as a thin curve");
   command->add_flag("--csv", options->csv, "Write frequency,left,right (and band) dB values instead of a chart");
   command->add_option("--width", options->width, "Chart width in pixels (default 960)")->check(CLI::Range(320, 8192));
-  command->add_option("--height", options->height, "Chart height in pixels (default 540)")->check(CLI::Range(200, 8192));
+  command->add_option("--height", options->height, "Chart height in pixels (default 540)")
+      ->check(CLI::Range(200, 8192));
   commands.push_back({command, [options] { return run(*options); }});
 }
 

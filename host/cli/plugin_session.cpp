@@ -75,8 +75,7 @@ std::unique_ptr<vsthost::Plugin> loadPlugin(const PluginSetup& setup, vsthost::H
   vsthost::LoadFailure failure = vsthost::LoadFailure::none;
   auto plugin = vsthost::Plugin::load(path, error, config, &failure);
   if (!plugin) {
-    const bool misbehaved =
-        failure == vsthost::LoadFailure::refused || failure == vsthost::LoadFailure::badDescriptor;
+    const bool misbehaved = failure == vsthost::LoadFailure::refused || failure == vsthost::LoadFailure::badDescriptor;
     throw ToolError(misbehaved ? kExitPlugin : kExitInput, error);
   }
   plugin->open();

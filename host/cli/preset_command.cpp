@@ -46,8 +46,8 @@ int show(const std::string& file) {
     return kExitOk;
   }
   std::printf("parameters:  %zu\n", program.parameters.size());
-  const bool veltris = program.uniqueId == eq::kUniqueID &&
-                       program.parameters.size() == static_cast<std::size_t>(eq::kNumParams);
+  const bool veltris =
+      program.uniqueId == eq::kUniqueID && program.parameters.size() == static_cast<std::size_t>(eq::kNumParams);
   for (std::size_t i = 0; i < program.parameters.size(); ++i) {
     const float value = program.parameters[i];
     const std::string meaning = veltris ? settingText(veltrisQuantity(static_cast<int>(i)), value) : "";

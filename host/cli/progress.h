@@ -8,7 +8,7 @@
 namespace veltris_cli {
 
 class ProgressBar {
-public:
+ public:
   // Draws nothing unless `enabled` and standard error is a terminal.
   ProgressBar(bool enabled, std::size_t total);
   ~ProgressBar();  // erases the bar
@@ -19,7 +19,7 @@ public:
   void update(std::size_t done);
   void finish();
 
-private:
+ private:
   void draw(std::size_t done);
 
   bool shown_ = false;

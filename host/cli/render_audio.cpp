@@ -26,9 +26,11 @@ struct Pins {
 };
 
 class Renderer {
-public:
+ public:
   Renderer(vsthost::Plugin& plugin, std::size_t block)
-      : plugin_(plugin), block_(block), in_(plugin.effect()->numInputs, block),
+      : plugin_(plugin),
+        block_(block),
+        in_(plugin.effect()->numInputs, block),
         out_(plugin.effect()->numOutputs, block) {}
 
   // Feeds `frames` of `source` (silence past its end or when null) and hands
@@ -53,7 +55,7 @@ public:
     }
   }
 
-private:
+ private:
   vsthost::Plugin& plugin_;
   std::size_t block_;
   Pins in_;
@@ -65,10 +67,8 @@ private:
 bool renderAudio(vsthost::Plugin& plugin, std::size_t block, const vsthost::StereoAudio& input,
                  vsthost::StereoAudio& output, RenderProgress* progress) {
   // A latency beyond a minute is a broken descriptor, not a plug-in.
-  const auto latency =
-      static_cast<std::size_t>(std::clamp(plugin.effect()->initialDelay, 0, 60 * input.sampleRate));
-  if (progress)
-    progress->started(input.frames() + latency, static_cast<double>(input.frames()) / input.sampleRate);
+  const auto latency = static_cast<std::size_t>(std::clamp(plugin.effect()->initialDelay, 0, 60 * input.sampleRate));
+  if (progress) progress->started(input.frames() + latency, static_cast<double>(input.frames()) / input.sampleRate);
   Renderer renderer(plugin, block);
   output.sampleRate = input.sampleRate;
   output.left.assign(input.frames(), 0.f);
@@ -76,21 +76,23 @@ bool renderAudio(vsthost::Plugin& plugin, std::size_t block, const vsthost::Ster
   bool finite = true;
 
   plugin.resume();
-  renderer.run(nullptr, kSettleFrames + static_cast<std::size_t>(kSettleSeconds * input.sampleRate),
-               [](std::size_t, const float*, const float*, std::size_t) {}, nullptr);
+  renderer.run(
+      nullptr, kSettleFrames + static_cast<std::size_t>(kSettleSeconds * input.sampleRate),
+      [](std::size_t, const float*, const float*, std::size_t) {}, nullptr);
   // The plug-in's reported latency is taken off the front and made up with
   // silence at the end, so the output lines up with the input.
-  renderer.run(&input, input.frames() + latency,
-               [&](std::size_t start, const float* left, const float* right, std::size_t count) {
-                 for (std::size_t i = 0; i < count; ++i) {
-                   if (start + i < latency) continue;
-                   const std::size_t at = start + i - latency;
-                   output.left[at] = left[i];
-                   output.right[at] = right[i];
-                   finite = finite && std::isfinite(left[i]) && std::isfinite(right[i]);
-                 }
-               },
-               progress);
+  renderer.run(
+      &input, input.frames() + latency,
+      [&](std::size_t start, const float* left, const float* right, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+          if (start + i < latency) continue;
+          const std::size_t at = start + i - latency;
+          output.left[at] = left[i];
+          output.right[at] = right[i];
+          finite = finite && std::isfinite(left[i]) && std::isfinite(right[i]);
+        }
+      },
+      progress);
   plugin.suspend();
   return finite;
 }

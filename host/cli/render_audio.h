@@ -12,7 +12,7 @@ namespace veltris_cli {
 
 // Hears how far a render has come; called on the rendering thread.
 class RenderProgress {
-public:
+ public:
   virtual ~RenderProgress() = default;
   // Before the first block: frames to go through and the input's length.
   virtual void started(std::size_t /*frames*/, double /*seconds*/) {}

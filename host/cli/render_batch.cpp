@@ -70,9 +70,7 @@ struct Place {
   }
 };
 
-Place placeOf(const std::string& path) {
-  return {identityOf(directoryOf(path)), baseName(path), identityOf(path)};
-}
+Place placeOf(const std::string& path) { return {identityOf(directoryOf(path)), baseName(path), identityOf(path)}; }
 
 struct Job {
   std::string input;
@@ -117,8 +115,8 @@ std::vector<Job> planJobs(const RenderOptions& options) {
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (outputs[i].sameAs(outputs[j]))
-        throw ToolError(kExitUsage, jobs[j].input + " and " + jobs[i].input + " would both be written to " +
-                                        jobs[i].output);
+        throw ToolError(kExitUsage,
+                        jobs[j].input + " and " + jobs[i].input + " would both be written to " + jobs[i].output);
     }
   }
   return jobs;
@@ -137,7 +135,7 @@ void probeLength(const std::string& path, std::size_t& frames, double& seconds) 
 
 // Counts a file's frames into the batch's total as the file's render goes.
 class SharedProgress : public RenderProgress {
-public:
+ public:
   SharedProgress(std::atomic<std::size_t>& done, std::size_t inputFrames) : done_(done), limit_(inputFrames) {}
   void advanced(std::size_t framesDone) override {
     const std::size_t now = std::min(framesDone, limit_);
@@ -145,7 +143,7 @@ public:
     counted_ = std::max(counted_, now);
   }
 
-private:
+ private:
   std::atomic<std::size_t>& done_;
   std::size_t limit_;
   std::size_t counted_ = 0;

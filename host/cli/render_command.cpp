@@ -1,7 +1,7 @@
 // veltris render IN OUT, or IN… --out-dir DIR: files through the plug-in, as
 // a batch tool would.
-#include <CLI/CLI.hpp>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -27,7 +27,7 @@ constexpr double kProgressAfterSeconds = 3.0;
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 class BarProgress : public RenderProgress {
-public:
+ public:
   explicit BarProgress(bool quiet) : quiet_(quiet) {}
   void started(std::size_t frames, double seconds) override {
     bar_.emplace(!quiet_ && seconds > kProgressAfterSeconds, frames);
@@ -39,7 +39,7 @@ public:
     if (bar_) bar_->finish();
   }
 
-private:
+ private:
   bool quiet_;
   std::optional<ProgressBar> bar_;
 };
@@ -56,8 +56,8 @@ int renderOne(const RenderOptions& options, const std::string& input, const std:
   const int probeFormat = vsthost::outputFormatFor(output, 0, error);
   if (probeFormat == 0) throw ToolError(kExitUsage, error);
   if (!options.force && sameFile(input, output))
-    throw ToolError(kExitUsage, "refusing to overwrite the input " + input +
-                                    " with the output (pass --force to allow it)");
+    throw ToolError(kExitUsage,
+                    "refusing to overwrite the input " + input + " with the output (pass --force to allow it)");
   // Found out now rather than after a long render.
   const std::string outputDir = directoryOf(output);
   if (::access(outputDir.c_str(), W_OK) != 0)
@@ -89,9 +89,8 @@ int run(const RenderOptions& options) {
   if (!options.format.empty() || options.jobs != 0)
     throw ToolError(kExitUsage, "--format and --jobs are for batches; give --out-dir DIR");
   if (options.files.size() != 2)
-    throw ToolError(kExitUsage, options.files.size() < 2
-                                    ? "give the output after the input, or --out-dir DIR"
-                                    : "more than one input needs --out-dir DIR for the outputs");
+    throw ToolError(kExitUsage, options.files.size() < 2 ? "give the output after the input, or --out-dir DIR"
+                                                         : "more than one input needs --out-dir DIR for the outputs");
   return renderOne(options, options.files[0], options.files[1]);
 }
 

@@ -44,11 +44,10 @@ RenderReport renderFile(const std::string& inputPath, const std::string& outputP
   }());
   const vst2::AEffect& e = *plugin->effect();
   const std::string path = pluginPathOf(setup);
-  if (!e.processReplacing)
-    throw ToolError(kExitPlugin, "plug-in " + path + " does not offer replacing processing");
+  if (!e.processReplacing) throw ToolError(kExitPlugin, "plug-in " + path + " does not offer replacing processing");
   if (e.numInputs < 0 || e.numOutputs < 1)
-    throw ToolError(kExitPlugin, "plug-in " + path + " declares " + std::to_string(e.numInputs) +
-                                     " inputs and " + std::to_string(e.numOutputs) + " outputs");
+    throw ToolError(kExitPlugin, "plug-in " + path + " declares " + std::to_string(e.numInputs) + " inputs and " +
+                                     std::to_string(e.numOutputs) + " outputs");
   const auto begun = std::chrono::steady_clock::now();
   RenderReport report;
   report.frames = input.frames();
@@ -60,8 +59,8 @@ RenderReport renderFile(const std::string& inputPath, const std::string& outputP
   plugin->close();
   progress.finished();
   if (!finite)
-    throw ToolError(kExitPlugin, "plug-in " + path + " produced non-finite samples; " + outputPath +
-                                     " was not written");
+    throw ToolError(kExitPlugin,
+                    "plug-in " + path + " produced non-finite samples; " + outputPath + " was not written");
   if (!vsthost::writeAudio(outputPath, output, error)) throw ToolError(kExitInput, error);
   report.took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
   report.peakIn = peakOf(input);
@@ -75,8 +74,8 @@ std::string describeRender(const RenderReport& report) {
   char speed[32];
   std::snprintf(speed, sizeof speed, "%.0fx", report.took > 0 ? report.seconds / report.took : 0.0);
   return "rendered " + seconds(report.seconds) + " (" + std::to_string(report.frames) + " frames at " +
-         std::to_string(report.sampleRate) + " Hz) in " + seconds(report.took) + ", " + speed +
-         " real time; peak in " + dbfs(report.peakIn) + ", peak out " + dbfs(report.peakOut) +
+         std::to_string(report.sampleRate) + " Hz) in " + seconds(report.took) + ", " + speed + " real time; peak in " +
+         dbfs(report.peakIn) + ", peak out " + dbfs(report.peakOut) +
          (report.integerOutput && report.peakOut > 1.f ? " (clipped in the integer output)" : "");
 }
 

@@ -29,8 +29,10 @@ double crisp(double position) { return std::floor(position) + 0.5; }
 
 std::string frequencyLabel(double hz) {
   char text[16];
-  if (hz >= 1000.0) std::snprintf(text, sizeof text, "%gk", hz / 1000.0);
-  else std::snprintf(text, sizeof text, "%g", hz);
+  if (hz >= 1000.0)
+    std::snprintf(text, sizeof text, "%gk", hz / 1000.0);
+  else
+    std::snprintf(text, sizeof text, "%g", hz);
   return text;
 }
 
@@ -127,8 +129,10 @@ void drawCurve(cairo_t* cr, const Frame& f, const std::vector<double>& frequenci
   cairo_set_dash(cr, curve.dashed ? dashes : nullptr, curve.dashed ? 2 : 0, 0);
   for (std::size_t i = 0; i < frequencies.size() && i < curve.db.size(); ++i) {
     const double db = std::max(curve.db[i], f.lowDb - 10);
-    if (i == 0) cairo_move_to(cr, f.x(frequencies[i]), f.y(db));
-    else cairo_line_to(cr, f.x(frequencies[i]), f.y(db));
+    if (i == 0)
+      cairo_move_to(cr, f.x(frequencies[i]), f.y(db));
+    else
+      cairo_line_to(cr, f.x(frequencies[i]), f.y(db));
   }
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);

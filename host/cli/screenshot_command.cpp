@@ -1,8 +1,8 @@
 // veltris screenshot: the plug-in's editor, drawn into a window nobody sees,
 // written as a PNG.
-#include <CLI/CLI.hpp>
 #include <cairo.h>
 #include <xcb/composite.h>
+#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cstdlib>

@@ -50,7 +50,9 @@ void X11Connection::sync() const {
 }
 
 HostWindow::HostWindow(const X11Connection& x, const WindowOptions& options)
-    : x_(x), window_(xcb_generate_id(x.get())), protocols_(x.atom("WM_PROTOCOLS")),
+    : x_(x),
+      window_(xcb_generate_id(x.get())),
+      protocols_(x.atom("WM_PROTOCOLS")),
       deleteWindow_(x.atom("WM_DELETE_WINDOW")) {
   xcb_connection_t* c = x.get();
   const auto width = static_cast<std::uint16_t>(options.width);
@@ -68,8 +70,8 @@ HostWindow::HostWindow(const X11Connection& x, const WindowOptions& options)
                     XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
 
   const auto setText = [&](xcb_atom_t property, xcb_atom_t type, const std::string& text) {
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, property, type, 8,
-                        static_cast<std::uint32_t>(text.size()), text.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, property, type, 8, static_cast<std::uint32_t>(text.size()),
+                        text.data());
   };
   setText(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, options.title);
   setText(x.atom("_NET_WM_NAME"), x.atom("UTF8_STRING"), options.title);
@@ -102,8 +104,7 @@ bool HostWindow::closeRequested() {
     switch (event->response_type & 0x7f) {
       case XCB_CLIENT_MESSAGE: {
         const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-        if (message->window == window_ && message->type == protocols_ &&
-            message->data.data32[0] == deleteWindow_)
+        if (message->window == window_ && message->type == protocols_ && message->data.data32[0] == deleteWindow_)
           closed_ = true;
         break;
       }

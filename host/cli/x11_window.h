@@ -11,7 +11,7 @@
 namespace veltris_cli {
 
 class X11Connection {
-public:
+ public:
   // The server named by $DISPLAY; throws ToolError (input) when there is none.
   X11Connection();
   ~X11Connection();
@@ -25,7 +25,7 @@ public:
   // Returns once the server has handled every request sent so far.
   void sync() const;
 
-private:
+ private:
   xcb_connection_t* connection_ = nullptr;
   xcb_screen_t* screen_ = nullptr;
 };
@@ -39,7 +39,7 @@ struct WindowOptions {
 };
 
 class HostWindow {
-public:
+ public:
   HostWindow(const X11Connection& x, const WindowOptions& options);
   ~HostWindow();
   HostWindow(const HostWindow&) = delete;
@@ -51,7 +51,7 @@ public:
   // window to close (WM_DELETE_WINDOW) or it has been destroyed.
   bool closeRequested();
 
-private:
+ private:
   const X11Connection& x_;
   xcb_window_t window_;
   xcb_atom_t protocols_;

@@ -50,8 +50,7 @@ AtomicFile::AtomicFile(const std::string& destination) : destination_(destinatio
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     // A dot file in the same directory: the rename stays on one file system,
     // and a directory listing does not show it as a finished result.
-    path_ = dir + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
-            std::to_string(counter.fetch_add(1));
+    path_ = dir + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }

@@ -10,7 +10,7 @@
 namespace vsthost {
 
 class AtomicFile {
-public:
+ public:
   explicit AtomicFile(const std::string& destination);
   ~AtomicFile();  // removes the temporary file unless committed
   AtomicFile(const AtomicFile&) = delete;
@@ -26,7 +26,7 @@ public:
   // Flushes to disk, closes and moves the file into place.
   bool commit(std::string& error);
 
-private:
+ private:
   std::string destination_;
   std::string path_;
   std::string error_;

@@ -40,8 +40,7 @@ bool readAudio(const std::string& path, StereoAudio& audio, std::string& error) 
     return false;
   }
   if (info.channels < 1 || info.channels > 2) {
-    error = path + " has " + std::to_string(info.channels) +
-            " channels; only mono and stereo files are supported";
+    error = path + " has " + std::to_string(info.channels) + " channels; only mono and stereo files are supported";
     sf_close(file);
     return false;
   }
@@ -82,8 +81,7 @@ int outputFormatFor(const std::string& path, int sourceFormat, std::string& erro
   const bool keepInteger = sourceSubtype == SF_FORMAT_PCM_16 || sourceSubtype == SF_FORMAT_PCM_24;
   const bool keepFloating = keepInteger || sourceSubtype == SF_FORMAT_DOUBLE;
   if (ext == "wav") return SF_FORMAT_WAV | (keepFloating ? sourceSubtype : SF_FORMAT_FLOAT);
-  if (ext == "aiff" || ext == "aif")
-    return SF_FORMAT_AIFF | (keepFloating ? sourceSubtype : SF_FORMAT_FLOAT);
+  if (ext == "aiff" || ext == "aif") return SF_FORMAT_AIFF | (keepFloating ? sourceSubtype : SF_FORMAT_FLOAT);
   if (ext == "flac") return SF_FORMAT_FLAC | (keepInteger ? sourceSubtype : SF_FORMAT_PCM_24);
   if (ext == "ogg") return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
   error = "cannot tell the output format of " + path + ": use .wav, .flac, .aiff or .ogg";
@@ -102,8 +100,8 @@ bool writeAudio(const std::string& path, const StereoAudio& audio, std::string& 
   info.channels = 2;
   info.format = format;
   if (audio.sampleRate <= 0 || !sf_format_check(&info)) {
-    error = "cannot write " + path + ": the format does not support stereo at " +
-            std::to_string(audio.sampleRate) + " Hz";
+    error =
+        "cannot write " + path + ": the format does not support stereo at " + std::to_string(audio.sampleRate) + " Hz";
     return false;
   }
 
@@ -131,8 +129,7 @@ bool writeAudio(const std::string& path, const StereoAudio& audio, std::string& 
       chunk[2 * i] = audio.left[start + i];
       chunk[2 * i + 1] = audio.right[start + i];
     }
-    ok = sf_writef_float(file, chunk.data(), static_cast<sf_count_t>(count)) ==
-         static_cast<sf_count_t>(count);
+    ok = sf_writef_float(file, chunk.data(), static_cast<sf_count_t>(count)) == static_cast<sf_count_t>(count);
     start += count;
   }
   std::string why = ok ? std::string() : sf_strerror(file);

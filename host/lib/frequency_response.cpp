@@ -39,8 +39,7 @@ std::mutex gPlannerMutex;
 
 }  // namespace
 
-bool measureImpulseResponse(Plugin& plugin, double rate, int block, ImpulseResponse& response,
-                            std::string& error) {
+bool measureImpulseResponse(Plugin& plugin, double rate, int block, ImpulseResponse& response, std::string& error) {
   const vst2::AEffect& e = *plugin.effect();
   const auto frames = static_cast<std::size_t>(block);
   Channels in(e.numInputs, frames);
@@ -105,8 +104,7 @@ std::vector<double> magnitudeDb(const std::vector<float>& impulse, double rate,
   std::vector<double> result;
   result.reserve(frequencies.size());
   for (double frequency : frequencies) {
-    const double position = std::clamp(frequency * static_cast<double>(n) / rate, 0.0,
-                                       static_cast<double>(bins - 1));
+    const double position = std::clamp(frequency * static_cast<double>(n) / rate, 0.0, static_cast<double>(bins - 1));
     const auto below = static_cast<std::size_t>(position);
     const std::size_t above = std::min(below + 1, bins - 1);
     const double fraction = position - static_cast<double>(below);

@@ -19,13 +19,11 @@ struct ImpulseResponse {
 // The plug-in must be open with its sample rate, block size and parameters
 // set, and not yet resumed; it is resumed, measured and suspended again.
 // Returns false with `error` set when the output is not finite.
-bool measureImpulseResponse(Plugin& plugin, double rate, int block, ImpulseResponse& response,
-                            std::string& error);
+bool measureImpulseResponse(Plugin& plugin, double rate, int block, ImpulseResponse& response, std::string& error);
 
 // Gain in dB at each frequency, from the spectrum of `impulse`, interpolated
 // between neighbouring bins.
-std::vector<double> magnitudeDb(const std::vector<float>& impulse, double rate,
-                                const std::vector<double>& frequencies);
+std::vector<double> magnitudeDb(const std::vector<float>& impulse, double rate, const std::vector<double>& frequencies);
 
 // `perOctave` points an octave on a grid through 1 kHz, clipped to
 // [low, high] and including both ends, so the usual reference frequencies

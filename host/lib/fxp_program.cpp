@@ -51,9 +51,7 @@ vst2::int32 signedOf(std::uint32_t bits) {
   return value;
 }
 
-std::string count(std::uint64_t n, const char* unit) {
-  return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
-}
+std::string count(std::uint64_t n, const char* unit) { return std::to_string(n) + " " + unit + (n == 1 ? "" : "s"); }
 
 }  // namespace
 
@@ -98,13 +96,12 @@ bool decodeFxp(const std::string& bytes, FxpProgram& program, std::string& error
   }
   const std::uint32_t declared = getInt(bytes, 4);
   if (static_cast<std::uint64_t>(declared) + 8 != length) {
-    error = "its size field says " + count(declared + 8ull, "byte") + " but the file holds " +
-            std::to_string(length);
+    error = "its size field says " + count(declared + 8ull, "byte") + " but the file holds " + std::to_string(length);
     return false;
   }
   if (length < kHeaderBytes) {
-    error = "truncated: " + count(length, "byte") + ", shorter than the " +
-            std::to_string(kHeaderBytes) + "-byte program header";
+    error = "truncated: " + count(length, "byte") + ", shorter than the " + std::to_string(kHeaderBytes) +
+            "-byte program header";
     return false;
   }
   const vst2::int32 kind = signedOf(getInt(bytes, 8));
@@ -132,16 +129,16 @@ bool decodeFxp(const std::string& bytes, FxpProgram& program, std::string& error
     }
     const std::uint32_t chunkSize = getInt(bytes, sizeAt);
     if (static_cast<std::uint64_t>(chunkSize) + sizeAt + 4 != length) {
-      error = "its chunk size field says " + count(chunkSize, "byte") + " but " +
-              std::to_string(length - sizeAt - 4) + " follow";
+      error = "its chunk size field says " + count(chunkSize, "byte") + " but " + std::to_string(length - sizeAt - 4) +
+              " follow";
       return false;
     }
     result.chunk = bytes.substr(sizeAt + 4);
   } else {
     const std::uint64_t expected = kHeaderBytes + 4ull * parameterCount;
     if (expected != length) {
-      error = "it declares " + count(parameterCount, "parameter") + " (" +
-              count(expected, "byte") + ") but the file holds " + std::to_string(length);
+      error = "it declares " + count(parameterCount, "parameter") + " (" + count(expected, "byte") +
+              ") but the file holds " + std::to_string(length);
       return false;
     }
     for (std::size_t i = 0; i < parameterCount; ++i) {
@@ -204,8 +201,7 @@ FxpProgram captureProgram(Plugin& plugin) {
 bool applyProgram(Plugin& plugin, const FxpProgram& program, std::string& error) {
   const vst2::AEffect& e = *plugin.effect();
   if (program.uniqueId != e.uniqueID) {
-    error = "it belongs to the plug-in " + uniqueIdText(program.uniqueId) + ", not to " +
-            uniqueIdText(e.uniqueID);
+    error = "it belongs to the plug-in " + uniqueIdText(program.uniqueId) + ", not to " + uniqueIdText(e.uniqueID);
     return false;
   }
   if (program.isChunk) {

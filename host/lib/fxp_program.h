@@ -18,7 +18,7 @@ struct FxpProgram {
   std::string name;               // at most 27 bytes survive in a file
   std::vector<float> parameters;  // normalised values, when not a chunk
   bool isChunk = false;
-  std::string chunk;              // the plug-in's own bytes, when a chunk
+  std::string chunk;  // the plug-in's own bytes, when a chunk
 };
 
 // Every number big-endian, as every host writes them.

@@ -28,13 +28,13 @@ std::set<const Plugin*> gLive;
 constexpr std::size_t kTextBuffer = 256;
 
 class LoadingScope {
-public:
+ public:
   explicit LoadingScope(Plugin* plugin) : previous_(tLoading) { tLoading = plugin; }
   ~LoadingScope() { tLoading = previous_; }
   LoadingScope(const LoadingScope&) = delete;
   LoadingScope& operator=(const LoadingScope&) = delete;
 
-private:
+ private:
   Plugin* previous_;
 };
 
@@ -59,8 +59,8 @@ std::string hex32(vst2::int32 value) {
 
 }  // namespace
 
-std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error,
-                                     HostConfig config, LoadFailure* failure) {
+std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error, HostConfig config,
+                                     LoadFailure* failure) {
   LoadFailure ignored = LoadFailure::none;
   LoadFailure& kind = failure ? *failure : ignored;
   kind = LoadFailure::unreadable;
@@ -100,8 +100,8 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string& error
   if (effect->magic != vst2::kEffectMagic) {
     kind = LoadFailure::badDescriptor;
     // Not a descriptor we understand, so effClose cannot be sent safely either.
-    error = "plug-in " + path + " returned a descriptor with bad magic " + hex32(effect->magic) +
-            " (expected " + hex32(vst2::kEffectMagic) + ")";
+    error = "plug-in " + path + " returned a descriptor with bad magic " + hex32(effect->magic) + " (expected " +
+            hex32(vst2::kEffectMagic) + ")";
     return nullptr;
   }
   effect->resvd1 = reinterpret_cast<vst2::intptr>(plugin.get());
@@ -133,8 +133,7 @@ vst2::AEffect* Plugin::effect() const { return effect_; }
 const std::string& Plugin::path() const { return path_; }
 const HostConfig& Plugin::config() const { return config_; }
 
-vst2::intptr Plugin::dispatch(vst2::int32 opcode, vst2::int32 index, vst2::intptr value,
-                              void* ptr, float opt) {
+vst2::intptr Plugin::dispatch(vst2::int32 opcode, vst2::int32 index, vst2::intptr value, void* ptr, float opt) {
   if (!effect_ || !effect_->dispatcher) return 0;
   return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
@@ -170,8 +169,7 @@ void Plugin::setParameter(vst2::int32 index, float value) {
   effect_->setParameter(effect_, index, value);
 }
 
-std::string Plugin::textFrom(vst2::int32 opcode, vst2::int32 index, vst2::intptr value,
-                             vst2::intptr* result) {
+std::string Plugin::textFrom(vst2::int32 opcode, vst2::int32 index, vst2::intptr value, vst2::intptr* result) {
   // One spare byte past what the plug-in is told about keeps the string
   // terminated even if it fills everything.
   char buffer[kTextBuffer + 1] = {};
@@ -200,8 +198,7 @@ TextProbe Plugin::probeText(vst2::int32 opcode, vst2::int32 index, std::size_t l
   std::vector<unsigned char> buffer(std::max<std::size_t>(kTextBuffer, limit) + kTextBuffer, kFill);
   dispatch(opcode, index, 0, buffer.data());
   TextProbe probe;
-  const auto last = std::find_if(buffer.rbegin(), buffer.rend(),
-                                 [](unsigned char byte) { return byte != kFill; });
+  const auto last = std::find_if(buffer.rbegin(), buffer.rend(), [](unsigned char byte) { return byte != kFill; });
   probe.bytesWritten = static_cast<std::size_t>(buffer.rend() - last);
   probe.touched = probe.bytesWritten > 0;
   const auto written = buffer.begin() + static_cast<std::ptrdiff_t>(probe.bytesWritten);
@@ -255,8 +252,8 @@ vst2::intptr Plugin::answer(vst2::int32 opcode) const {
   }
 }
 
-vst2::intptr Plugin::hostCallback(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index,
-                                  vst2::intptr value, void* /*ptr*/, float opt) {
+vst2::intptr Plugin::hostCallback(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index, vst2::intptr value,
+                                  void* /*ptr*/, float opt) {
   std::lock_guard<std::mutex> lock(gLiveMutex);
   Plugin* owner = nullptr;
   bool duringEntry = false;

@@ -50,11 +50,11 @@ struct TextProbe {
 enum class LoadFailure { none, unreadable, notAPlugin, refused, badDescriptor };
 
 class Plugin {
-public:
+ public:
   // Returns null and sets `error` to one line (and `failure`, when given) on
   // every failure.
-  static std::unique_ptr<Plugin> load(const std::string& path, std::string& error,
-                                      HostConfig config = {}, LoadFailure* failure = nullptr);
+  static std::unique_ptr<Plugin> load(const std::string& path, std::string& error, HostConfig config = {},
+                                      LoadFailure* failure = nullptr);
   ~Plugin();
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
@@ -64,8 +64,8 @@ public:
   const std::string& path() const;
 
   // Every call below is a no-op answering 0 once the plug-in has been closed.
-  vst2::intptr dispatch(vst2::int32 opcode, vst2::int32 index = 0, vst2::intptr value = 0,
-                        void* ptr = nullptr, float opt = 0.f);
+  vst2::intptr dispatch(vst2::int32 opcode, vst2::int32 index = 0, vst2::intptr value = 0, void* ptr = nullptr,
+                        float opt = 0.f);
   void open();
   // The plug-in deletes itself here; later calls become no-ops.
   void close();
@@ -98,14 +98,13 @@ public:
   void clearCalls();
   const HostConfig& config() const;
 
-private:
+ private:
   Plugin(void* library, std::string path, HostConfig config);
-  static vst2::intptr hostCallback(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index,
-                                   vst2::intptr value, void* ptr, float opt);
+  static vst2::intptr hostCallback(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index, vst2::intptr value,
+                                   void* ptr, float opt);
   vst2::intptr answer(vst2::int32 opcode) const;
   void record(const HostCall& call);
-  std::string textFrom(vst2::int32 opcode, vst2::int32 index, vst2::intptr value = 0,
-                       vst2::intptr* result = nullptr);
+  std::string textFrom(vst2::int32 opcode, vst2::int32 index, vst2::intptr value = 0, vst2::intptr* result = nullptr);
 
   void* library_;
   std::string path_;

@@ -35,8 +35,7 @@ TEST(ReadAudio, MonoFeedsBothChannelsAndKeepsRate) {
 
 TEST(ReadAudio, StereoChannelsStaySeparate) {
   TempDir dir;
-  hosttest::writeSoundFile(dir.file("st.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000,
-                           {0.1f, 0.2f, 0.3f, 0.4f});
+  hosttest::writeSoundFile(dir.file("st.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, {0.1f, 0.2f, 0.3f, 0.4f});
   vsthost::StereoAudio audio;
   std::string error;
   ASSERT_TRUE(vsthost::readAudio(dir.file("st.wav"), audio, error)) << error;

@@ -28,11 +28,10 @@ vsthost::StereoAudio read(const std::string& path) {
 }
 
 class CliTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     input = dir.file("in.wav");
-    hosttest::writeSoundFile(input, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100,
-                             {0.8f, -0.4f, 0.2f, 0.6f, -1.f, 0.5f});
+    hosttest::writeSoundFile(input, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, {0.8f, -0.4f, 0.2f, 0.6f, -1.f, 0.5f});
   }
   hosttest::ToolRun render(std::vector<std::string> extra, const std::string& out) {
     std::vector<std::string> args{"render", input, out, "--plugin", FAKE_PLUGIN};
@@ -163,8 +162,8 @@ TEST_F(CliTest, RenderOntoItsInputNeedsForce) {
 TEST_F(CliTest, InspectPrintsDescriptorAndParameters) {
   const auto run = runTool({"inspect", FAKE_PLUGIN});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  for (const char* expected : {"0x466B476E 'FkGn' 1181435758", "canReplacing", "Fake Gain",
-                               "Host Tests", "1 (effect)", "Gain", "Mix", "1.000000", "Default"}) {
+  for (const char* expected : {"0x466B476E 'FkGn' 1181435758", "canReplacing", "Fake Gain", "Host Tests", "1 (effect)",
+                               "Gain", "Mix", "1.000000", "Default"}) {
     EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
   }
 }

@@ -40,7 +40,7 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 
 // The tool running in the background, its output going to files.
 class RunningTool {
-public:
+ public:
   RunningTool(const std::vector<std::string>& args, const std::string& display) {
     std::vector<std::string> text{VELTRIS_TOOL};
     text.insert(text.end(), args.begin(), args.end());
@@ -80,7 +80,7 @@ public:
     return finished_ ? code_ : -1;
   }
 
-private:
+ private:
   std::string outPath() const { return dir_.file("stdout"); }
   std::string errPath() const { return dir_.file("stderr"); }
   hosttest::TempDir dir_;
@@ -91,7 +91,7 @@ private:
 };
 
 class EditorHost : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     if (!server.available()) GTEST_SKIP() << server.why();
     connection = xcb_connect(server.display().c_str(), nullptr);
@@ -103,7 +103,8 @@ protected:
   }
 
   xcb_atom_t atom(const char* name) {
-    auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    auto* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t result = reply->atom;
     std::free(reply);
     return result;
@@ -217,8 +218,8 @@ TEST_F(EditorHost, GuiEndsCleanlyOnSignals) {
 TEST_F(EditorHost, ScreenshotCapturesTheEditorUnseen) {
   hosttest::TempDir dir;
   const std::string png = dir.file("editor.png");
-  const auto run = hosttest::runTool({"screenshot", "--plugin", FAKE_EDITOR_PLUGIN, "-o", png},
-                                     {{"DISPLAY", server.display()}});
+  const auto run =
+      hosttest::runTool({"screenshot", "--plugin", FAKE_EDITOR_PLUGIN, "-o", png}, {{"DISPLAY", server.display()}});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"editor.png"});
   cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
@@ -247,7 +248,9 @@ TEST(EditorHostErrors, NoDisplayOrNoEditorIsOneLineAndExitTwo) {
   } cases[] = {
       {{"screenshot", "--plugin", FAKE_EDITOR_PLUGIN, "-o", dir.file("a.png")}, "", "DISPLAY is not set"},
       {{"gui", "--plugin", FAKE_EDITOR_PLUGIN}, "", "DISPLAY is not set"},
-      {{"screenshot", "--plugin", FAKE_EDITOR_PLUGIN, "-o", dir.file("a.png")}, ":4093", "cannot connect to the X display :4093"},
+      {{"screenshot", "--plugin", FAKE_EDITOR_PLUGIN, "-o", dir.file("a.png")},
+       ":4093",
+       "cannot connect to the X display :4093"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.display);

@@ -43,8 +43,8 @@ std::atomic<float>* parameter(FakeEffect* fake, vst2::int32 index) {
   return nullptr;
 }
 
-vst2::intptr dispatcher(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index,
-                        vst2::intptr value, void* ptr, float) {
+vst2::intptr dispatcher(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index, vst2::intptr value, void* ptr,
+                        float) {
   FakeEffect* fake = self(effect);
   switch (opcode) {
     case vst2::effOpen:
@@ -71,9 +71,9 @@ vst2::intptr dispatcher(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 i
       if (!current) return 0;
       char display[16];
       std::snprintf(display, sizeof display, "%.2f", static_cast<double>(current->load()));
-      const char* text = opcode == vst2::effGetParamName ? (index == 0 ? "Gain" : "Mix")
+      const char* text = opcode == vst2::effGetParamName    ? (index == 0 ? "Gain" : "Mix")
                          : opcode == vst2::effGetParamLabel ? (index == 0 ? "x" : "%")
-                                                             : display;
+                                                            : display;
       copyText(ptr, text, vst2::limits::kParamText);
       return 0;
     }
@@ -98,8 +98,7 @@ vst2::intptr dispatcher(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 i
     case vst2::effGetPlugCategory:
       return vst2::kCategoryEffect;
     case vst2::effVendorSpecific:
-      if (index == fakehooks::kAskHost)
-        return fake->host(effect, static_cast<vst2::int32>(value), 0, 0, nullptr, 0.f);
+      if (index == fakehooks::kAskHost) return fake->host(effect, static_cast<vst2::int32>(value), 0, 0, nullptr, 0.f);
       if (index == fakehooks::kCallFromThreads) {
         std::vector<std::thread> threads;
         for (int t = 0; t < fakehooks::kThreads; ++t)
@@ -170,7 +169,8 @@ float getParameter(vst2::AEffect* effect, vst2::int32 index) {
   e.flags = vst2::flags::kCanReplacing;
 #ifdef FAKE_EDITOR
   e.flags |= vst2::flags::kHasEditor;
-  fake->editor = fakeeditor::create(&e, host, [](vst2::AEffect* effect, float value) { setParameter(effect, 0, value); });
+  fake->editor =
+      fakeeditor::create(&e, host, [](vst2::AEffect* effect, float value) { setParameter(effect, 0, value); });
 #endif
   e.ioRatio = 1.f;
   e.object = fake;
@@ -186,8 +186,7 @@ float getParameter(vst2::AEffect* effect, vst2::int32 index) {
 #if defined(FAKE_NO_ENTRY)
 extern "C" __attribute__((visibility("default"))) int fakeSomethingElse() { return 0; }
 #elif defined(FAKE_MAIN_ONLY)
-extern "C" __attribute__((visibility("default"))) vst2::AEffect* fakeMainEntry(vst2::HostCallback host)
-    __asm__("main");
+extern "C" __attribute__((visibility("default"))) vst2::AEffect* fakeMainEntry(vst2::HostCallback host) __asm__("main");
 extern "C" vst2::AEffect* fakeMainEntry(vst2::HostCallback host) { return createEffect(host); }
 #else
 extern "C" __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCallback host) {

@@ -8,7 +8,7 @@ namespace fakehooks {
 constexpr vst2::int32 kUniqueId = vst2::fourCharCode('F', 'k', 'G', 'n');
 
 // effVendorSpecific indices.
-constexpr vst2::int32 kAskHost = 1;         // value = host opcode; result = the host's answer
+constexpr vst2::int32 kAskHost = 1;          // value = host opcode; result = the host's answer
 constexpr vst2::int32 kCallFromThreads = 2;  // kThreads threads make kCallsPerThread calls each
 
 constexpr int kThreads = 4;

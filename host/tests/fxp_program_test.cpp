@@ -93,7 +93,11 @@ TEST(FxpFormat, EverySizeAndValueIsCheckedAgainstTheFile) {
       {"size field too big", patched(4, 1000), "size field says 1008 bytes but the file holds 64"},
       {"size field too small", patched(4, 8), "size field"},
       {"cut short", good.substr(0, 60), "size field"},
-      {"header only partly there", std::string("CcnK\0\0\0\x08" "FxCk\0\0\0\1", 16), "truncated"},
+      {"header only partly there",
+       std::string("CcnK\0\0\0\x08"
+                   "FxCk\0\0\0\1",
+                   16),
+       "truncated"},
       {"more parameters declared", patched(24, 3), "declares 3 parameters"},
       {"parameter count overflow", patched(24, 0xffffffffu), "declares 4294967295 parameters"},
       {"a bank", patched(8, 0x4678426bu), "bank"},

@@ -39,8 +39,8 @@ std::map<double, std::pair<double, double>> parseCsv(const std::string& text) {
 }
 
 TEST(VeltrisPlot, CsvShowsABellWhereItWasSet) {
-  const auto run = runTool(withPlugin(
-      {"plot", "--csv", "--set", "Gain4=+12dB", "--set", "Freq4=1kHz", "--set", "Width4=Q1"}));
+  const auto run =
+      runTool(withPlugin({"plot", "--csv", "--set", "Gain4=+12dB", "--set", "Freq4=1kHz", "--set", "Width4=Q1"}));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto rows = parseCsv(run.out);
   ASSERT_EQ(rows.count(1000.0), 1u);
@@ -67,8 +67,7 @@ TEST(VeltrisPlot, OutputGainAndRateAreHonoured) {
 TEST(VeltrisPlot, AnyEffectWithInputsCanBePlotted) {
   const auto run = runTool(withPlugin({"plot", "-o", "-", "--csv", "--set", "Gain=0.5"}, FAKE_PLUGIN));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  for (const auto& [frequency, db] : parseCsv(run.out))
-    EXPECT_NEAR(db.first, 20 * std::log10(0.5), 1e-3) << frequency;
+  for (const auto& [frequency, db] : parseCsv(run.out)) EXPECT_NEAR(db.first, 20 * std::log10(0.5), 1e-3) << frequency;
   const auto bands = runTool(withPlugin({"plot", "--csv", "--bands"}, FAKE_PLUGIN));
   EXPECT_EQ(bands.exitCode, 1);
   EXPECT_NE(bands.err.find("--bands"), std::string::npos) << bands.err;
@@ -100,9 +99,9 @@ TEST(VeltrisPreset, SaveThenLoadGivesEveryValueAndTheName) {
   TempDir dir;
   const std::string first = dir.file("first.fxp");
   const std::string second = dir.file("second.fxp");
-  auto run = runTool(withPlugin({"preset", "save", first, "--name", "Warm master", "--set", "Gain4=+6dB",
-                                 "--set", "Freq4=1kHz", "--set", "Width4=Q1.4", "--set", "Loudness=-3dB",
-                                 "--set", "Serial=0.25", "--set", "40=0.125"}));
+  auto run = runTool(
+      withPlugin({"preset", "save", first, "--name", "Warm master", "--set", "Gain4=+6dB", "--set", "Freq4=1kHz",
+                  "--set", "Width4=Q1.4", "--set", "Loudness=-3dB", "--set", "Serial=0.25", "--set", "40=0.125"}));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // Loaded by the tool and saved again: nothing is lost on the way.
   run = runTool(withPlugin({"preset", "save", second, "--preset", first}));
@@ -147,9 +146,9 @@ TEST(VeltrisInspect, TextAndJsonShowSettingsInUnits) {
   const auto json = runTool(withPlugin({"inspect", "--json"}));
   ASSERT_EQ(json.exitCode, 0) << json.err;
   EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1);
-  for (const char* part : {"\"uniqueId\":{\"value\":1798787703,\"hex\":\"0x6B375277\",\"text\":\"k7Rw\"}",
-                           "{\"index\":32,\"name\":\"Loudness\",\"label\":\"dB\"", "\"meaning\":\"32 Hz\"",
-                           "\"numParams\":45"})
+  for (const char* part :
+       {"\"uniqueId\":{\"value\":1798787703,\"hex\":\"0x6B375277\",\"text\":\"k7Rw\"}",
+        "{\"index\":32,\"name\":\"Loudness\",\"label\":\"dB\"", "\"meaning\":\"32 Hz\"", "\"numParams\":45"})
     EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
 }
 

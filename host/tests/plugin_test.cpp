@@ -88,11 +88,16 @@ TEST(HostAnswers, FollowConfigAndCurrentSettings) {
     vst2::intptr onlyVersion;
   };
   const Case cases[] = {
-      {vst2::audioMasterVersion, 2300, 2300},     {vst2::audioMasterGetSampleRate, 44100, 0},
-      {vst2::audioMasterGetBlockSize, 256, 0},    {vst2::audioMasterCurrentId, 0, 0},
-      {vst2::audioMasterAutomate, 1, 0},          {vst2::audioMasterBeginEdit, 1, 0},
-      {vst2::audioMasterEndEdit, 1, 0},           {vst2::audioMasterIdle, 1, 0},
-      {vst2::audioMasterGetTime, 0, 0},           {vst2::audioMasterCanDo, 0, 0},
+      {vst2::audioMasterVersion, 2300, 2300},
+      {vst2::audioMasterGetSampleRate, 44100, 0},
+      {vst2::audioMasterGetBlockSize, 256, 0},
+      {vst2::audioMasterCurrentId, 0, 0},
+      {vst2::audioMasterAutomate, 1, 0},
+      {vst2::audioMasterBeginEdit, 1, 0},
+      {vst2::audioMasterEndEdit, 1, 0},
+      {vst2::audioMasterIdle, 1, 0},
+      {vst2::audioMasterGetTime, 0, 0},
+      {vst2::audioMasterCanDo, 0, 0},
       {vst2::audioMasterGetCurrentProcessLevel, 0, 0},
   };
   for (bool onlyVersion : {false, true}) {

@@ -71,8 +71,14 @@ TEST(VeltrisRenderBatch, EachOutputIsItsSingleRenderAndAFailureStopsNothing) {
   for (const Case& c : {Case{"", "stereo.wav", "mono.wav"}, Case{"flac", "stereo.flac", "mono.flac"}}) {
     SCOPED_TRACE(c.format);
     TempDir out;
-    std::vector<std::string> batch{"render", dir.file("stereo.wav"), dir.file("mono.wav"), dir.file("broken.wav"),
-                                   "--out-dir", out.path(), "--jobs", "2"};
+    std::vector<std::string> batch{"render",
+                                   dir.file("stereo.wav"),
+                                   dir.file("mono.wav"),
+                                   dir.file("broken.wav"),
+                                   "--out-dir",
+                                   out.path(),
+                                   "--jobs",
+                                   "2"};
     if (*c.format) batch.insert(batch.end(), {"--format", c.format});
     const auto run = render(batch);
     EXPECT_EQ(run.exitCode, 2) << run.err;
@@ -88,7 +94,8 @@ TEST(VeltrisRenderBatch, EachOutputIsItsSingleRenderAndAFailureStopsNothing) {
     EXPECT_EQ(sorted(out.entries()), sorted({c.stereoOut, c.monoOut}));
 
     TempDir single;
-    for (const auto& [in, name] : {std::pair<const char*, const char*>{"stereo.wav", c.stereoOut}, {"mono.wav", c.monoOut}}) {
+    for (const auto& [in, name] :
+         {std::pair<const char*, const char*>{"stereo.wav", c.stereoOut}, {"mono.wav", c.monoOut}}) {
       ASSERT_EQ(render({"render", dir.file(in), single.file(name), "--quiet"}).exitCode, 0);
       const std::string alone = hosttest::readBytes(single.file(name));
       EXPECT_FALSE(alone.empty());
@@ -119,7 +126,8 @@ TEST(VeltrisRenderBatch, OneBarForTheBatchOnlyOnATerminal) {
   for (const char* name : {"a.wav", "b.wav"})
     hosttest::writeSoundFile(dir.file(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, tone(8000 * 120, 2, 8000));
   TempDir out;
-  const auto args = withPlugin({"render", dir.file("a.wav"), dir.file("b.wav"), "--out-dir", out.path(), "--jobs", "1"});
+  const auto args =
+      withPlugin({"render", dir.file("a.wav"), dir.file("b.wav"), "--out-dir", out.path(), "--jobs", "1"});
   const auto terminal = hosttest::runToolOnTerminal(args);
   ASSERT_EQ(terminal.exitCode, 0) << terminal.err;
   EXPECT_NE(terminal.err.find("\r["), std::string::npos) << terminal.err;
@@ -136,8 +144,8 @@ TEST(VeltrisRenderBatch, QuietShowsOnlyTheErrors) {
   TempDir dir;
   hosttest::writeSoundFile(dir.file("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, tone(800, 2, 8000));
   TempDir out;
-  const auto run = runTool(withPlugin({"render", dir.file("a.wav"), dir.file("absent.wav"), "--out-dir", out.path(),
-                                       "--quiet"}));
+  const auto run =
+      runTool(withPlugin({"render", dir.file("a.wav"), dir.file("absent.wav"), "--out-dir", out.path(), "--quiet"}));
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.err, "veltris: cannot read " + dir.file("absent.wav") + ": No such file or directory\n");
   EXPECT_EQ(out.entries(), std::vector<std::string>{"a.wav"});
@@ -158,10 +166,14 @@ TEST(VeltrisRenderBatch, RefusesWhatWouldClobberAnInputOrAnotherOutput) {
   const hosttest::Refusal cases[] = {
       {"into the input's own directory", {a, "--out-dir", in}, 1, "refusing to overwrite the input " + a},
       {"there through a linked directory", {a, "--out-dir", dir.file("link-to-in")}, 1, "--force"},
-      {"onto another name of another input", {a, dir.file("in/b.wav"), "--out-dir", out}, 1,
+      {"onto another name of another input",
+       {a, dir.file("in/b.wav"), "--out-dir", out},
+       1,
        "the input " + a + " with the output of " + dir.file("in/b.wav")},
       {"two inputs of one name", {a, dir.file("other/a.wav"), "--out-dir", out}, 1, "would both be written to"},
-      {"one name after --format", {a, dir.file("in/a.flac"), "--out-dir", out, "--format", "wav"}, 1,
+      {"one name after --format",
+       {a, dir.file("in/a.flac"), "--out-dir", out, "--format", "wav"},
+       1,
        "would both be written to"},
       {"the same input twice", {a, dir.file("in/../in/a.wav"), "--out-dir", out}, 1, "would both be written"},
       {"no format from the name", {dir.file("in/a.raw"), "--out-dir", out}, 1, "--format"},
@@ -231,7 +243,9 @@ int interruptWhileWriting(const std::vector<std::string>& args, const TempDir& d
 TEST(VeltrisRenderBatch, AnInterruptedBatchLeavesOnlyWholeFiles) {
   TempDir dir;
   // Long enough that writing an output takes a while.
-  ASSERT_EQ(runTool({"generate", dir.file("source.wav"), "--kind", "noise", "--seconds", "60", "--rate", "48000"}).exitCode, 0);
+  ASSERT_EQ(
+      runTool({"generate", dir.file("source.wav"), "--kind", "noise", "--seconds", "60", "--rate", "48000"}).exitCode,
+      0);
   std::vector<std::string> inputs;
   for (int i = 0; i < 10; ++i) {
     inputs.push_back(dir.file("take" + std::to_string(i) + ".wav"));
@@ -266,7 +280,8 @@ TEST(VeltrisRenderBatch, AnInterruptedBatchLeavesOnlyWholeFiles) {
 
 TEST(VeltrisRenderBatch, AnInterruptedSingleRenderLeavesTheOutputAsItWas) {
   TempDir dir;
-  ASSERT_EQ(runTool({"generate", dir.file("in.wav"), "--kind", "noise", "--seconds", "60", "--rate", "48000"}).exitCode, 0);
+  ASSERT_EQ(runTool({"generate", dir.file("in.wav"), "--kind", "noise", "--seconds", "60", "--rate", "48000"}).exitCode,
+            0);
   TempDir out;
   hosttest::writeBytes(out.file("out.wav"), "the user's previous output");
   std::string err;

@@ -120,7 +120,7 @@ TEST(VeltrisRender, MonoFeedsBothChannels) {
 }
 
 class VeltrisRenderErrors : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     hosttest::writeSoundFile(dir.file("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, tone(1000, 2, 44100));
     hosttest::writeSoundFile(dir.file("six.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, 44100, tone(100, 6, 44100));
@@ -154,8 +154,14 @@ TEST_F(VeltrisRenderErrors, OneLineTheRightCodeAndAnUntouchedDisk) {
       {"six channels", {"render", dir.file("six.wav"), out}, 2, "6 channels"},
       {"missing plug-in", {"render", in, out, "--plugin", dir.file("absent.so")}, 2, "absent.so"},
       {"missing preset", {"render", in, out, "--preset", dir.file("absent.fxp")}, 2, "absent.fxp"},
-      {"foreign preset", {"render", in, out, "--preset", dir.file("foreign.fxp")}, 2, "'FkGn' (0x466B476E), not to 'k7Rw'"},
-      {"preset of 44", {"render", in, out, "--preset", dir.file("short.fxp")}, 2, "holds 44 parameters, the plug-in has 45"},
+      {"foreign preset",
+       {"render", in, out, "--preset", dir.file("foreign.fxp")},
+       2,
+       "'FkGn' (0x466B476E), not to 'k7Rw'"},
+      {"preset of 44",
+       {"render", in, out, "--preset", dir.file("short.fxp")},
+       2,
+       "holds 44 parameters, the plug-in has 45"},
       {"cut preset", {"render", in, out, "--preset", dir.file("cut.fxp")}, 2, "size field"},
       {"preset save onto a dir", {"preset", "save", dir.path()}, 2, dir.path()},
       {"plot without output", {"plot"}, 1, "-o"},
@@ -194,8 +200,8 @@ TEST(VeltrisRender, ProgressBarOnlyOnATerminalAndSummaryAlways) {
   ASSERT_EQ(terminal.exitCode, 0) << terminal.err;
   EXPECT_NE(terminal.err.find("\r["), std::string::npos) << terminal.err;
   EXPECT_NE(terminal.err.find("\r\033[K"), std::string::npos) << terminal.err;
-  for (const char* part : {"rendered 5.00 s", "40000 frames at 8000 Hz", "real time", "peak in -6.0 dBFS",
-                           "peak out -6.0 dBFS"})
+  for (const char* part :
+       {"rendered 5.00 s", "40000 frames at 8000 Hz", "real time", "peak in -6.0 dBFS", "peak out -6.0 dBFS"})
     EXPECT_NE(terminal.err.find(part), std::string::npos) << part << "\n" << terminal.err;
 
   const auto shortOnTerminal = hosttest::runToolOnTerminal(args("short.wav"));

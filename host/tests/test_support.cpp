@@ -29,8 +29,10 @@ void removeTree(const std::string& path) {
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
       const std::string child = path + "/" + name;
-      if (entry->d_type == DT_DIR) removeTree(child);
-      else ::unlink(child.c_str());
+      if (entry->d_type == DT_DIR)
+        removeTree(child);
+      else
+        ::unlink(child.c_str());
     }
     ::closedir(dir);
   }
@@ -70,8 +72,8 @@ std::vector<float> tone(std::size_t frames, int channels, int rate) {
   std::vector<float> samples;
   for (std::size_t i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
-      samples.push_back(0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * (440.0 + 110 * c) *
-                                                           static_cast<double>(i) / rate)));
+      samples.push_back(0.5f * static_cast<float>(
+                                   std::sin(2 * 3.14159265358979 * (440.0 + 110 * c) * static_cast<double>(i) / rate)));
   return samples;
 }
 

@@ -11,7 +11,7 @@ namespace hosttest {
 
 // A fresh directory, removed with everything in it at the end of the test.
 class TempDir {
-public:
+ public:
   TempDir();
   ~TempDir();
   TempDir(const TempDir&) = delete;
@@ -20,7 +20,7 @@ public:
   const std::string& path() const { return path_; }
   std::vector<std::string> entries() const;  // names, without "." and ".."
 
-private:
+ private:
   std::string path_;
 };
 
@@ -29,8 +29,7 @@ private:
 std::vector<float> tone(std::size_t frames, int channels, int rate);
 
 // Writes interleaved samples with libsndfile; fails the test on error.
-void writeSoundFile(const std::string& path, int format, int channels, int rate,
-                    const std::vector<float>& interleaved);
+void writeSoundFile(const std::string& path, int format, int channels, int rate, const std::vector<float>& interleaved);
 int soundFileFormat(const std::string& path);  // 0 when unreadable
 std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);
@@ -42,12 +41,10 @@ struct ToolRun {
 };
 
 // Runs the built tool with `args`; `env` entries replace or add variables.
-ToolRun runTool(const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& env = {});
+ToolRun runTool(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
 
 // Any program found on $PATH, the same way.
-ToolRun runCommand(const std::vector<std::string>& args,
-                   const std::map<std::string, std::string>& env = {});
+ToolRun runCommand(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
 
 // A command line the tool must refuse, in a table of such cases: its exit
 // code and a part of the one line it writes on standard error.

@@ -106,8 +106,7 @@ TEST(PhysicalUnits, ValuesReadBackInTheEditorAsTyped) {
 }
 
 TEST(PhysicalUnits, MappingsAgreeWithTheEditorAndInvertThroughItsTexts) {
-  const Quantity quantities[] = {Quantity::bandGain, Quantity::bandQ, Quantity::bandFrequency,
-                                 Quantity::outputGain};
+  const Quantity quantities[] = {Quantity::bandGain, Quantity::bandQ, Quantity::bandFrequency, Quantity::outputGain};
   for (Quantity quantity : quantities) {
     for (int step = 0; step <= 2000; ++step) {
       const float value = static_cast<float>(step) / 2000.f;
@@ -172,11 +171,8 @@ TEST(ParameterNames, SuggestionsCatchSwapsAndFamilies) {
     const char* mentions;
     const char* omits;
   } cases[] = {
-      {"Gian4", "Gain4", "Gain5"},
-      {"Loudnes", "Loudness", "Serial"},
-      {"Fraq2", "Freq2", "Gain"},
-      {"Width11", "Width1", "Gain"},
-      {"Bass", "veltris inspect", "Gain"},
+      {"Gian4", "Gain4", "Gain5"},   {"Loudnes", "Loudness", "Serial"},   {"Fraq2", "Freq2", "Gain"},
+      {"Width11", "Width1", "Gain"}, {"Bass", "veltris inspect", "Gain"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -9,7 +9,7 @@
 namespace hosttest {
 
 class XServer {
-public:
+ public:
   XServer();
   ~XServer();
   XServer(const XServer&) = delete;
@@ -20,7 +20,7 @@ public:
   const std::string& why() const { return why_; }
   const std::string& display() const { return display_; }
 
-private:
+ private:
   std::string display_;
   std::string why_;
   pid_t xvfb_ = -1;

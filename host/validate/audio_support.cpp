@@ -16,19 +16,23 @@ void clearFlushToZero() {
 }
 
 const std::vector<InputClass>& allInputClasses() {
-  static const std::vector<InputClass> classes = {InputClass::noise, InputClass::silence,
-                                                  InputClass::floatMin, InputClass::squareWithDc,
-                                                  InputClass::impulse};
+  static const std::vector<InputClass> classes = {InputClass::noise, InputClass::silence, InputClass::floatMin,
+                                                  InputClass::squareWithDc, InputClass::impulse};
   return classes;
 }
 
 const char* inputName(InputClass input) {
   switch (input) {
-    case InputClass::noise: return "noise";
-    case InputClass::silence: return "silence";
-    case InputClass::floatMin: return "+-FLT_MIN";
-    case InputClass::squareWithDc: return "square+DC";
-    case InputClass::impulse: return "impulse";
+    case InputClass::noise:
+      return "noise";
+    case InputClass::silence:
+      return "silence";
+    case InputClass::floatMin:
+      return "+-FLT_MIN";
+    case InputClass::squareWithDc:
+      return "square+DC";
+    case InputClass::impulse:
+      return "impulse";
   }
   return "?";
 }
@@ -46,20 +50,29 @@ void Channels::fill(float value) {
   for (auto& channel : data_) std::fill(channel.begin(), channel.end(), value);
 }
 
-void generate(InputClass input, Channels& into, int frames, std::int64_t& position,
-              std::mt19937& random) {
+void generate(InputClass input, Channels& into, int frames, std::int64_t& position, std::mt19937& random) {
   std::uniform_real_distribution<float> noise(-1.f, 1.f);
   for (int c = 0; c < into.count(); ++c) {
     float* data = into.channel(c);
     for (int i = 0; i < frames; ++i) {
       const std::int64_t at = position + i;
       switch (input) {
-        case InputClass::noise: data[i] = noise(random); break;
-        case InputClass::silence: data[i] = 0.f; break;
-        case InputClass::floatMin: data[i] = (at & 1) ? -FLT_MIN : FLT_MIN; break;
+        case InputClass::noise:
+          data[i] = noise(random);
+          break;
+        case InputClass::silence:
+          data[i] = 0.f;
+          break;
+        case InputClass::floatMin:
+          data[i] = (at & 1) ? -FLT_MIN : FLT_MIN;
+          break;
         // Full scale overall: a 0.5 square riding on 0.5 of DC.
-        case InputClass::squareWithDc: data[i] = ((at / 64) & 1) ? 1.f : 0.f; break;
-        case InputClass::impulse: data[i] = at == 0 ? 1.f : 0.f; break;
+        case InputClass::squareWithDc:
+          data[i] = ((at / 64) & 1) ? 1.f : 0.f;
+          break;
+        case InputClass::impulse:
+          data[i] = at == 0 ? 1.f : 0.f;
+          break;
       }
     }
   }
@@ -90,12 +103,11 @@ void OutputScan::add(const OutputScan& other) {
 }
 
 std::string OutputScan::text() const {
-  return "non-finite " + std::to_string(nonFinite) + ", subnormal " + std::to_string(subnormal) +
-         " of " + std::to_string(samples) + " samples";
+  return "non-finite " + std::to_string(nonFinite) + ", subnormal " + std::to_string(subnormal) + " of " +
+         std::to_string(samples) + " samples";
 }
 
-std::unique_ptr<vsthost::Plugin> openPlugin(TestContext& context, double rate, int block,
-                                            vsthost::HostConfig config) {
+std::unique_ptr<vsthost::Plugin> openPlugin(TestContext& context, double rate, int block, vsthost::HostConfig config) {
   config.recordCalls = false;
   config.sampleRateAnswer = static_cast<float>(rate);
   config.blockSizeAnswer = block;
@@ -111,8 +123,7 @@ std::unique_ptr<vsthost::Plugin> openPlugin(TestContext& context, double rate, i
   return plugin;
 }
 
-std::unique_ptr<vsthost::Plugin> startPlugin(TestContext& context, double rate, int block,
-                                             vsthost::HostConfig config) {
+std::unique_ptr<vsthost::Plugin> startPlugin(TestContext& context, double rate, int block, vsthost::HostConfig config) {
   std::unique_ptr<vsthost::Plugin> plugin = openPlugin(context, rate, block, config);
   if (plugin) plugin->resume();
   return plugin;
@@ -136,7 +147,7 @@ void randomizeParameters(vsthost::Plugin& plugin, std::mt19937& random) {
 }
 
 const std::vector<double>& matrixRates() {
-  static const std::vector<double> rates = {8000,   11025,  22050,  32000,     44100,     48000,    88200, 96000,
+  static const std::vector<double> rates = {8000,   11025,  22050,  32000,  44100,     48000,     88200,    96000,
                                             176400, 192000, 384000, 768000, 1234.5678, 12345.678, 123456.78};
   return rates;
 }

@@ -22,7 +22,7 @@ const std::vector<InputClass>& allInputClasses();
 const char* inputName(InputClass input);
 
 class Channels {
-public:
+ public:
   Channels(int channels, int frames);
   float** pointers() { return pointers_.data(); }
   float* channel(int i) { return data_[static_cast<std::size_t>(i)].data(); }
@@ -30,7 +30,7 @@ public:
   int frames() const { return frames_; }
   void fill(float value);
 
-private:
+ private:
   int frames_;
   std::vector<std::vector<float>> data_;
   std::vector<float*> pointers_;
@@ -61,7 +61,7 @@ std::unique_ptr<vsthost::Plugin> startPlugin(TestContext& context, double rate, 
 
 // Buffers in the shape of one plug-in, with the scan of what it produced.
 class Processor {
-public:
+ public:
   Processor(vsthost::Plugin& plugin, int maxFrames);
   // Processes `frames` of `input` (replacing) and scans the output.
   void run(InputClass input, int frames);
@@ -72,7 +72,7 @@ public:
   std::mt19937& random() { return random_; }
   std::int64_t& position() { return position_; }
 
-private:
+ private:
   vsthost::Plugin& plugin_;
   Channels in_;
   Channels out_;

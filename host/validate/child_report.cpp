@@ -47,16 +47,27 @@ void ChildReport::line(const std::string& text) {
   if (text.empty()) return;
   const std::string rest = text.substr(1);
   switch (text[0]) {
-    case 'F': outcome_.figures.push_back(rest); break;
-    case 'E': outcome_.failures.push_back(rest); break;
-    case 'K': outcome_.skipReason = rest; break;
-    case 'S': outcome_.seeded = true; break;
+    case 'F':
+      outcome_.figures.push_back(rest);
+      break;
+    case 'E':
+      outcome_.failures.push_back(rest);
+      break;
+    case 'K':
+      outcome_.skipReason = rest;
+      break;
+    case 'S':
+      outcome_.seeded = true;
+      break;
     case 'C':
       crashed_ = true;
       crashCode_ = std::strtoul(rest.c_str(), nullptr, 10);
       break;
-    case 'B': inBacktrace_ = true; break;
-    default: break;
+    case 'B':
+      inBacktrace_ = true;
+      break;
+    default:
+      break;
   }
 }
 

@@ -11,7 +11,7 @@
 namespace validate {
 
 class ChildReport {
-public:
+ public:
   explicit ChildReport(Outcome& outcome) : outcome_(outcome) {}
   // Bytes as they come off the channel; every complete line is taken.
   void feed(const char* data, std::size_t size);
@@ -21,7 +21,7 @@ public:
   bool crashed() const { return crashed_; }
   unsigned long crashCode() const { return crashCode_; }
 
-private:
+ private:
   void line(const std::string& text);
 
   Outcome& outcome_;

@@ -23,7 +23,7 @@ std::vector<std::pair<const char*, std::string>> childVariables(const TestCase& 
                                                                 unsigned seed, const std::string& channel);
 
 struct ChildRequest {
-  std::string test;  // "family/name"
+  std::string test;               // "family/name"
   const char* channel = nullptr;  // as the runner wrote it; null when unset
   unsigned seed = 0;
   bool quick = false;

@@ -47,8 +47,7 @@ bool definedDynamicSymbols(const std::string& path, std::vector<std::string>& na
       if (!readAt(file, section.sh_offset + s * section.sh_entsize, symbol)) break;
       const unsigned binding = ELF64_ST_BIND(symbol.st_info);
       const unsigned visibility = ELF64_ST_VISIBILITY(symbol.st_other);
-      if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK &&
-                                           binding != STB_GNU_UNIQUE) ||
+      if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK && binding != STB_GNU_UNIQUE) ||
           visibility == STV_HIDDEN || visibility == STV_INTERNAL) {
         continue;
       }

@@ -46,8 +46,8 @@ void rateMatrix(TestContext& context) {
       total.add(scan);
     }
   }
-  context.figure(std::to_string(ratesFor(context).size()) + " rates x " +
-                 std::to_string(allInputClasses().size()) + " inputs: " + total.text());
+  context.figure(std::to_string(ratesFor(context).size()) + " rates x " + std::to_string(allInputClasses().size()) +
+                 " inputs: " + total.text());
   if (!total.clean()) context.fail("first unclean case: " + worst);
 }
 
@@ -121,8 +121,8 @@ void silenceCost(TestContext& context) {
   }
   const double noise = medianOf(times[0]);
   const double silence = medianOf(times[1]) / noise, tiny = medianOf(times[2]) / noise;
-  context.figure("median block (512 frames) noise " + formatDouble(noise) + " us; silence " +
-                 formatDouble(silence) + "x, FLT_MIN " + formatDouble(tiny) + "x of noise (limit 1.5x)");
+  context.figure("median block (512 frames) noise " + formatDouble(noise) + " us; silence " + formatDouble(silence) +
+                 "x, FLT_MIN " + formatDouble(tiny) + "x of noise (limit 1.5x)");
   if (silence > 1.5) context.fail("silence costs " + formatDouble(silence) + "x noise");
   if (tiny > 1.5) context.fail("FLT_MIN input costs " + formatDouble(tiny) + "x noise");
 }
@@ -153,8 +153,8 @@ void recoveryAfterPoison(TestContext& context) {
       badBlocks += block.nonFinite > 0;
       after.add(block);
     }
-    summary += std::string(summary.empty() ? "" : ", ") + name + ": " + std::to_string(badBlocks) +
-               " unfinite blocks after";
+    summary +=
+        std::string(summary.empty() ? "" : ", ") + name + ": " + std::to_string(badBlocks) + " unfinite blocks after";
     if (badBlocks > 0) {
       context.fail(std::string("after a block with ") + name + ", " + std::to_string(badBlocks) +
                    " of 400 later blocks carry non-finite samples");

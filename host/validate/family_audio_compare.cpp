@@ -65,8 +65,8 @@ void bufferLayouts(TestContext& context) {
   const auto inPlace = render(context, settings, 48000, blocks, 1);
   const auto crossed = render(context, settings, 48000, blocks, 2);
   const double placeDiff = largestDifference(separate, inPlace), crossDiff = largestDifference(separate, crossed);
-  context.figure("largest difference from separate buffers: in place " + formatDouble(placeDiff) +
-                 ", crossed " + formatDouble(crossDiff));
+  context.figure("largest difference from separate buffers: in place " + formatDouble(placeDiff) + ", crossed " +
+                 formatDouble(crossDiff));
   if (placeDiff != 0) context.fail("in-place output differs by " + formatDouble(placeDiff));
   if (crossDiff != 0) context.fail("crossed-buffer output differs by " + formatDouble(crossDiff));
 }
@@ -82,8 +82,8 @@ void subBlocks(TestContext& context) {
   const auto whole = render(context, settings, frames, {frames}, 0);
   const auto split = render(context, settings, frames, pieces, 0);
   const double diff = largestDifference(whole, split);
-  context.figure("one block of " + std::to_string(frames) + " against random sub-blocks of 1..1024: largest difference " +
-                 formatDouble(diff) + " (limit 1e-6)");
+  context.figure("one block of " + std::to_string(frames) +
+                 " against random sub-blocks of 1..1024: largest difference " + formatDouble(diff) + " (limit 1e-6)");
   if (!(diff <= 1e-6)) context.fail("sub-block rendering differs by " + formatDouble(diff));
 }
 
@@ -110,11 +110,12 @@ void suspendResumeToggles(TestContext& context) {
   for (int b = 0; b < 48000 / kBlock; ++b) {
     processor.runSilence(kBlock);
     for (int c = 0; c < processor.out().count(); ++c) {
-      for (int i = 0; i < kBlock; ++i) peak = std::max(peak, static_cast<double>(std::fabs(processor.out().channel(c)[i])));
+      for (int i = 0; i < kBlock; ++i)
+        peak = std::max(peak, static_cast<double>(std::fabs(processor.out().channel(c)[i])));
     }
   }
-  context.figure(std::to_string(toggles) + " toggles, then " + std::to_string(tail) + " frames of tail: peak of the next second " +
-                 formatDouble(peak) + " (silence is <= 1e-9)");
+  context.figure(std::to_string(toggles) + " toggles, then " + std::to_string(tail) +
+                 " frames of tail: peak of the next second " + formatDouble(peak) + " (silence is <= 1e-9)");
   if (!(peak <= kSilence)) context.fail("not silent after the tail: peak " + formatDouble(peak));
   if (!processor.scan().clean()) context.fail(processor.scan().text());
 }
@@ -127,15 +128,16 @@ struct BandSetting {
 double measuredDb(const std::vector<float>& response, double frequency, double rate) {
   std::complex<double> sum = 0;
   const double step = -2.0 * M_PI * frequency / rate;
-  for (std::size_t n = 0; n < response.size(); ++n) sum += static_cast<double>(response[n]) * std::polar(1.0, step * static_cast<double>(n));
+  for (std::size_t n = 0; n < response.size(); ++n)
+    sum += static_cast<double>(response[n]) * std::polar(1.0, step * static_cast<double>(n));
   return 20.0 * std::log10(std::abs(sum));
 }
 
 // How the rate reaches the plug-in before the impulse is measured.
 enum class RateChange { fresh, withSuspend, whileResumed };
 
-double worstBandError(TestContext& context, double rate, const BandSetting (&bands)[dsp::kBandCount],
-                      RateChange change, int& points, std::string& where) {
+double worstBandError(TestContext& context, double rate, const BandSetting (&bands)[dsp::kBandCount], RateChange change,
+                      int& points, std::string& where) {
   const double first = change == RateChange::fresh ? rate : 44100;
   auto plugin = startPlugin(context, first, 512);
   if (!plugin) return INFINITY;
@@ -167,17 +169,17 @@ double worstBandError(TestContext& context, double rate, const BandSetting (&ban
     if (centre >= dsp::kMaxFrequencyRatio * rate) continue;
     double expected = 0;
     for (int j = 0; j < dsp::kBandCount; ++j) {
-      expected += dsp::magnitudeDb(dsp::designBandFromParameters(j + 1, bands[j].gain, bands[j].width, bands[j].frequency, rate),
-                                   centre, rate);
+      expected += dsp::magnitudeDb(
+          dsp::designBandFromParameters(j + 1, bands[j].gain, bands[j].width, bands[j].frequency, rate), centre, rate);
     }
     const double measured = measuredDb(response, centre, rate);
     const double error = std::fabs(measured - expected);
     if (!(error <= worst)) {
       worst = error;
       static const char* changes[] = {"fresh", "rate changed after a suspend", "rate changed while resumed"};
-      where = "band " + std::to_string(k + 1) + " at " + formatDouble(centre, 6) + " Hz, rate " + formatDouble(rate, 8) +
-              " (" + changes[static_cast<int>(change)] + "): measured " + formatDouble(measured, 5) + " dB, analytic " +
-              formatDouble(expected, 5) + " dB";
+      where = "band " + std::to_string(k + 1) + " at " + formatDouble(centre, 6) + " Hz, rate " +
+              formatDouble(rate, 8) + " (" + changes[static_cast<int>(change)] + "): measured " +
+              formatDouble(measured, 5) + " dB, analytic " + formatDouble(expected, 5) + " dB";
     }
     ++points;
   }
@@ -199,7 +201,8 @@ void analyticResponse(TestContext& context) {
   double worst = 0;
   int points = 0;
   std::string where;
-  const std::vector<double> rates = context.quick() ? std::vector<double>{8000, 48000, 192000, 12345.678} : matrixRates();
+  const std::vector<double> rates =
+      context.quick() ? std::vector<double>{8000, 48000, 192000, 12345.678} : matrixRates();
   for (double rate : rates) {
     for (RateChange change : {RateChange::fresh, RateChange::withSuspend, RateChange::whileResumed}) {
       std::string at;

@@ -23,7 +23,7 @@ struct Baseline {
 
 // Audio and automation on threads of their own for as long as it lives.
 class Background {
-public:
+ public:
   explicit Background(vsthost::Plugin& plugin) : plugin_(plugin) {
     audio_ = std::thread([this] {
       clearFlushToZero();
@@ -49,7 +49,7 @@ public:
     return nonFinite_;
   }
 
-private:
+ private:
   vsthost::Plugin& plugin_;
   std::atomic<bool> stop_{false};
   std::thread audio_, automation_;
@@ -143,8 +143,16 @@ void openCloseCycles(TestContext& context) {
   checkBaseline(context, display, before);
 }
 
-enum class Abuse { openTwice, closeTwice, closeWithoutOpen, effCloseWhileOpen, parentDestroyedFirst,
-                   idleNever, idleAt1kHz, idleFromAnotherThread };
+enum class Abuse {
+  openTwice,
+  closeTwice,
+  closeWithoutOpen,
+  effCloseWhileOpen,
+  parentDestroyedFirst,
+  idleNever,
+  idleAt1kHz,
+  idleFromAnotherThread
+};
 
 void abuse(TestContext& context, Abuse what) {
   HostDisplay display;
@@ -164,9 +172,19 @@ void abuse(TestContext& context, Abuse what) {
     };
     bool closed = false;
     switch (what) {
-      case Abuse::openTwice: open(); idle(3, 1); open(); idle(3, 1); break;
-      case Abuse::closeTwice: open(); idle(3, 1); plugin->dispatch(vst2::effEditClose); break;
-      case Abuse::closeWithoutOpen: break;
+      case Abuse::openTwice:
+        open();
+        idle(3, 1);
+        open();
+        idle(3, 1);
+        break;
+      case Abuse::closeTwice:
+        open();
+        idle(3, 1);
+        plugin->dispatch(vst2::effEditClose);
+        break;
+      case Abuse::closeWithoutOpen:
+        break;
       case Abuse::effCloseWhileOpen:
         open();
         idle(3, 1);
@@ -181,8 +199,14 @@ void abuse(TestContext& context, Abuse what) {
         parent = 0;
         idle(20, 2);
         break;
-      case Abuse::idleNever: open(); std::this_thread::sleep_for(Milliseconds(50)); break;
-      case Abuse::idleAt1kHz: open(); idle(context.quick() ? 300 : 1000, 1); break;
+      case Abuse::idleNever:
+        open();
+        std::this_thread::sleep_for(Milliseconds(50));
+        break;
+      case Abuse::idleAt1kHz:
+        open();
+        idle(context.quick() ? 300 : 1000, 1);
+        break;
       case Abuse::idleFromAnotherThread: {
         open();
         std::thread other([&] { idle(200, 1); });
@@ -236,7 +260,8 @@ void manyEditors(TestContext& context) {
     std::this_thread::sleep_for(Milliseconds(20));
     display.sync();
     for (std::size_t i = 0; i < parents.size(); ++i) {
-      if (!display.children(parents[i]).empty()) context.fail("editor " + std::to_string(i) + " left its window after effEditClose");
+      if (!display.children(parents[i]).empty())
+        context.fail("editor " + std::to_string(i) + " left its window after effEditClose");
     }
     for (auto& plugin : plugins) plugin->close();
     for (HostDisplay::Window parent : parents) display.destroy(parent);

@@ -14,14 +14,13 @@
 namespace validate {
 namespace {
 
-constexpr double kRates[] = {8000, 11025, 22050, 32000, 44100, 48000, 88200, 96000, 176400,
-                             192000, 384000, 768000, 1234.5678, 12345.678, 123456.78};
+constexpr double kRates[] = {8000,   11025,  22050,  32000,  44100,     48000,     88200,    96000,
+                             176400, 192000, 384000, 768000, 1234.5678, 12345.678, 123456.78};
 
 std::string describe(vsthost::Plugin& plugin) {
   const vst2::AEffect* e = plugin.effect();
-  return "effect " + vsthost::uniqueIdText(e->uniqueID) + ", " + std::to_string(e->numParams) +
-         " parameters, " + std::to_string(e->numInputs) + " in / " + std::to_string(e->numOutputs) +
-         " out";
+  return "effect " + vsthost::uniqueIdText(e->uniqueID) + ", " + std::to_string(e->numParams) + " parameters, " +
+         std::to_string(e->numInputs) + " in / " + std::to_string(e->numOutputs) + " out";
 }
 
 // Opens, plays a second of noise and closes, checking what came out.
@@ -81,8 +80,8 @@ void settersBeforeOpen(TestContext& context) {
   int moved = 0;
   for (int i = 0; i < params; ++i) moved += plugin->getParameter(i) == 0.25f;
   exercise(context, *plugin);
-  context.figure("every setter before effOpen taken; " + std::to_string(moved) + " of " +
-                 std::to_string(params) + " values kept through effOpen");
+  context.figure("every setter before effOpen taken; " + std::to_string(moved) + " of " + std::to_string(params) +
+                 " values kept through effOpen");
 }
 
 // Memory may also shrink below the warm-up's mark: "-52 KiB", not "+-52 KiB".
@@ -146,9 +145,10 @@ void loadCycles(TestContext& context) {
   for (std::size_t k = 0; k < worstObjects.size(); ++k) {
     objectsText += ", " + objectKinds()[k] + " +" + std::to_string(worstObjects[k]);
   }
-  context.figure(std::to_string(cycles) + " cycles" + (display.available() ? " with the editor" : " (no display: no editor)") +
-                 ": threads +" + std::to_string(worstThreads) + objectsText + ", windows +" +
-                 std::to_string(worstWindows) + " at worst; resident memory " + signedKiB(growth) + ", " + signedKiB(lastHalf) +
+  context.figure(std::to_string(cycles) + " cycles" +
+                 (display.available() ? " with the editor" : " (no display: no editor)") + ": threads +" +
+                 std::to_string(worstThreads) + objectsText + ", windows +" + std::to_string(worstWindows) +
+                 " at worst; resident memory " + signedKiB(growth) + ", " + signedKiB(lastHalf) +
                  " of it in the last half, heap in use " + signedKiB(heapGrowth) + " (after a warm-up cycle, " +
                  std::to_string(held) + " libraries it pulled in held loaded as a host holds its toolkit)");
   if (worstThreads > 0) context.fail("threads left behind: up to " + std::to_string(worstThreads));
@@ -197,13 +197,21 @@ void randomSequences(TestContext& context) {
     bool closed = false;
     for (int step = 0; step < steps && !closed; ++step) {
       switch (std::uniform_int_distribution<int>(0, 11)(random)) {
-        case 0: plugin->setSampleRate(static_cast<float>(kRates[random() % std::size(kRates)])); break;
+        case 0:
+          plugin->setSampleRate(static_cast<float>(kRates[random() % std::size(kRates)]));
+          break;
         case 1:
           block = std::uniform_int_distribution<int>(1, kMaxBlock)(random);
           plugin->setBlockSize(block);
           break;
-        case 2: plugin->resume(); resumed = true; break;
-        case 3: plugin->suspend(); resumed = false; break;
+        case 2:
+          plugin->resume();
+          resumed = true;
+          break;
+        case 3:
+          plugin->suspend();
+          resumed = false;
+          break;
         case 4:
         case 5: {
           const int frames = std::uniform_int_distribution<int>(0, block)(random);
@@ -214,7 +222,9 @@ void randomSequences(TestContext& context) {
           break;
         }
         case 6:
-          if (params > 0) plugin->setParameter(static_cast<int>(random() % params), std::uniform_real_distribution<float>(0, 1)(random));
+          if (params > 0)
+            plugin->setParameter(static_cast<int>(random() % params),
+                                 std::uniform_real_distribution<float>(0, 1)(random));
           break;
         case 7:
           if (params > 0) {
@@ -222,9 +232,15 @@ void randomSequences(TestContext& context) {
             (void)plugin->paramDisplay(static_cast<int>(random() % params));
           }
           break;
-        case 8: if (programs > 0) plugin->dispatch(vst2::effSetProgram, 0, static_cast<int>(random() % programs)); break;
-        case 9: plugin->dispatch(vst2::effStartProcess); break;
-        case 10: plugin->dispatch(vst2::effStopProcess); break;
+        case 8:
+          if (programs > 0) plugin->dispatch(vst2::effSetProgram, 0, static_cast<int>(random() % programs));
+          break;
+        case 9:
+          plugin->dispatch(vst2::effStartProcess);
+          break;
+        case 10:
+          plugin->dispatch(vst2::effStopProcess);
+          break;
         case 11:
           closedResumed += resumed;
           plugin->close();
@@ -238,8 +254,7 @@ void randomSequences(TestContext& context) {
   }
   keeper.reset();
   context.figure(std::to_string(sequences) + " sequences (" + std::to_string(processedBeforeResume) +
-                 " blocks before resume, " + std::to_string(closedResumed) + " closed while resumed): " +
-                 scan.text());
+                 " blocks before resume, " + std::to_string(closedResumed) + " closed while resumed): " + scan.text());
   if (scan.nonFinite > 0) context.fail("non-finite output: " + scan.text());
 }
 
@@ -256,9 +271,11 @@ void exportedSymbols(TestContext& context) {
     found += " " + entry + (has ? " yes," : " no,");
     expected += (expected.empty() ? "" : " and ") + entry;
   }
-  context.figure(std::to_string(exports.names.size()) + " exported:" + found + " others " + std::to_string(extra.size()) +
+  context.figure(std::to_string(exports.names.size()) + " exported:" + found + " others " +
+                 std::to_string(extra.size()) +
                  (exports.format == "ELF" ? "" : " (" + exports.format + ": " + expected + " alone expected)"));
-  if (missing) context.fail(expected + (exports.entryPoints.size() > 1 ? " must both be exported" : " must be exported"));
+  if (missing)
+    context.fail(expected + (exports.entryPoints.size() > 1 ? " must both be exported" : " must be exported"));
   if (!extra.empty()) {
     std::string some;
     int shown = 0;

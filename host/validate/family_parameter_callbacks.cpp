@@ -26,13 +26,18 @@ thread_local int tDepth = 0;
 
 vst2::intptr plainAnswer(vst2::int32 opcode) {
   switch (opcode) {
-    case vst2::audioMasterVersion: return 2400;
-    case vst2::audioMasterGetSampleRate: return 48000;
-    case vst2::audioMasterGetBlockSize: return 256;
+    case vst2::audioMasterVersion:
+      return 2400;
+    case vst2::audioMasterGetSampleRate:
+      return 48000;
+    case vst2::audioMasterGetBlockSize:
+      return 256;
     case vst2::audioMasterAutomate:
     case vst2::audioMasterBeginEdit:
-    case vst2::audioMasterEndEdit: return 1;
-    default: return 0;
+    case vst2::audioMasterEndEdit:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -50,7 +55,7 @@ void touchBack(vst2::int32 index, float value) {
 // The host's own thread that answers every call, as hosts that marshal
 // plug-in requests to their user-interface thread do.
 class Answerer {
-public:
+ public:
   vst2::intptr ask(vst2::int32 opcode, vst2::int32 index, float opt) {
     std::unique_lock<std::mutex> lock(mutex_);
     request_ = {opcode, index, opt, true};
@@ -74,7 +79,7 @@ public:
     }
   }
 
-private:
+ private:
   struct Request {
     vst2::int32 opcode = 0, index = 0;
     float opt = 0;
@@ -93,8 +98,7 @@ vst2::intptr callback(vst2::AEffect*, vst2::int32 opcode, vst2::int32 index, vst
   if (opcode == vst2::audioMasterAutomate) gAutomations.fetch_add(1);
   // During the entry no thread exists yet to answer, and the service thread
   // answers its own calls itself.
-  if (gMode == Answering::otherThread && gAnswerer && gEffect.load() &&
-      std::this_thread::get_id() != gServiceThread) {
+  if (gMode == Answering::otherThread && gAnswerer && gEffect.load() && std::this_thread::get_id() != gServiceThread) {
     return gAnswerer->ask(opcode, index, opt);
   }
   if (opcode == vst2::audioMasterAutomate) touchBack(index, opt);
@@ -189,7 +193,8 @@ void driveCallbacks(TestContext& context, Answering mode) {
 std::vector<TestCase> parameterCallbackTests() {
   const std::string family = "Parameters";
   return {
-      {family, "host calling back from inside automation", [](TestContext& c) { driveCallbacks(c, Answering::reentrant); }},
+      {family, "host calling back from inside automation",
+       [](TestContext& c) { driveCallbacks(c, Answering::reentrant); }},
       {family, "host answering from another thread", [](TestContext& c) { driveCallbacks(c, Answering::otherThread); }},
   };
 }

@@ -58,7 +58,8 @@ OutputScan playSetting(TestContext& context, const std::vector<float>& values, d
   for (int b = 0; b < 400; ++b) {
     for (int c = 0; c < processor.in().count(); ++c) {
       for (int i = 0; i < kBlock; ++i) {
-        processor.in().channel(c)[i] = static_cast<float>(std::sin(2 * M_PI * hz * static_cast<double>(b * kBlock + i) / 48000));
+        processor.in().channel(c)[i] =
+            static_cast<float>(std::sin(2 * M_PI * hz * static_cast<double>(b * kBlock + i) / 48000));
       }
     }
     plugin->processReplacing(processor.in().pointers(), processor.out().pointers(), kBlock);
@@ -86,7 +87,8 @@ void cornersAndStacks(TestContext& context) {
                              {"all 1", std::vector<float>(params, 1.f), 1000}};
   if (id == eq::kUniqueID) {
     // Every band at +20 dB and the narrowest Q, piled on one frequency.
-    for (const auto& [name, frequency] : {std::pair<const char*, float>{"worst stack at 819 Hz", 0.5f}, {"worst stack at Nyquist", 1.f}}) {
+    for (const auto& [name, frequency] :
+         {std::pair<const char*, float>{"worst stack at 819 Hz", 0.5f}, {"worst stack at Nyquist", 1.f}}) {
       std::vector<float> values(params, 0.5f);
       for (int band = 1; band <= dsp::kBandCount; ++band) {
         values[eq::bandParameter(band, eq::BandRole::gain)] = 1.f;
@@ -110,7 +112,8 @@ void cornersAndStacks(TestContext& context) {
 void oddValues(TestContext& context) {
   clearFlushToZero();
   const float inf = std::numeric_limits<float>::infinity();
-  const float values[] = {-1.f, -0.f, 1e-45f, 1.f + 1e-6f, 2.f, 1e30f, std::numeric_limits<float>::quiet_NaN(), inf, -inf};
+  const float values[] = {-1.f, -0.f, 1e-45f, 1.f + 1e-6f, 2.f, 1e30f, std::numeric_limits<float>::quiet_NaN(),
+                          inf,  -inf};
   auto plugin = startPlugin(context, 48000, kBlock);
   if (!plugin) return;
   const int params = plugin->effect()->numParams;
@@ -169,8 +172,8 @@ struct TextCheck {
     const bool unfinished = touched && !terminated;
     unterminated += unfinished;
     if ((over || unfinished) && first.empty()) {
-      first = std::string(what) + " of index " + std::to_string(index) + " in " + std::to_string(size) + " bytes: " +
-              (over ? "wrote past the end" : "left unterminated");
+      first = std::string(what) + " of index " + std::to_string(index) + " in " + std::to_string(size) +
+              " bytes: " + (over ? "wrote past the end" : "left unterminated");
     }
   }
 };
@@ -197,9 +200,9 @@ void textBuffers(TestContext& context) {
   check.run(*plugin, vst2::effGetEffectName, 0, 33, "effect name");
   check.run(*plugin, vst2::effGetVendorString, 0, 65, "vendor");
   check.run(*plugin, vst2::effGetProductString, 0, 65, "product");
-  context.figure(std::to_string(check.calls) + " text calls into 9/24/33/65-byte buffers: " + std::to_string(check.overruns) +
-                 " overruns, " + std::to_string(check.unterminated) + " unterminated, " + std::to_string(check.untouched) +
-                 " left as they were");
+  context.figure(std::to_string(check.calls) + " text calls into 9/24/33/65-byte buffers: " +
+                 std::to_string(check.overruns) + " overruns, " + std::to_string(check.unterminated) +
+                 " unterminated, " + std::to_string(check.untouched) + " left as they were");
   if (!check.first.empty()) context.fail("first: " + check.first);
 }
 
@@ -270,8 +273,10 @@ void soak(TestContext& context) {
   plugin->close();
   display.destroy(parent);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  context.figure(std::to_string(calls.load()) + " calls on 4 threads in " + formatDouble(took) + " s (" + std::to_string(blocks.load()) + " blocks, " + std::to_string(sets.load()) + " sets, " +
-                 std::to_string(reads.load()) + " reads)" + (editor ? " with the editor open and idled" : "") + ": " + std::to_string(nonFinite.load()) + " non-finite samples");
+  context.figure(std::to_string(calls.load()) + " calls on 4 threads in " + formatDouble(took) + " s (" +
+                 std::to_string(blocks.load()) + " blocks, " + std::to_string(sets.load()) + " sets, " +
+                 std::to_string(reads.load()) + " reads)" + (editor ? " with the editor open and idled" : "") + ": " +
+                 std::to_string(nonFinite.load()) + " non-finite samples");
   if (nonFinite.load() > 0) context.fail(std::to_string(nonFinite.load()) + " non-finite samples");
 }
 

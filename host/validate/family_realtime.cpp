@@ -51,7 +51,8 @@ long total(const VeltrisRtCounts& c) { return c.allocations + c.frees + c.locks 
 
 std::string countsText(const VeltrisRtCounts& c) {
   return std::to_string(c.allocations) + " allocations, " + std::to_string(c.frees) + " frees, " +
-         std::to_string(c.locks) + " locks, " + std::to_string(c.sleeps) + " sleeps, " + std::to_string(c.io) + " I/O calls";
+         std::to_string(c.locks) + " locks, " + std::to_string(c.sleeps) + " sleeps, " + std::to_string(c.io) +
+         " I/O calls";
 }
 
 // The canary's allocations and the plug-in's must be seen the same way.
@@ -100,7 +101,8 @@ void audioThread(TestContext& context) {
         ++blocks;
         if (params > 0) {
           probe.arm(1);
-          plugin->setParameter(static_cast<int>(random() % params), std::uniform_real_distribution<float>(0, 1)(random));
+          plugin->setParameter(static_cast<int>(random() % params),
+                               std::uniform_real_distribution<float>(0, 1)(random));
           probe.arm(0);
           ++sets;
         }
@@ -162,7 +164,8 @@ void blockCost(TestContext& context) {
     p999 = sorted[std::min(sorted.size() - 1, sorted.size() * 999 / 1000)];
     worst = sorted.back();
   }
-  context.figure(std::to_string(fastest.size()) + " blocks of 64 frames at 48 kHz, every parameter at 1, each at its fastest of " +
+  context.figure(std::to_string(fastest.size()) +
+                 " blocks of 64 frames at 48 kHz, every parameter at 1, each at its fastest of " +
                  std::to_string(runs) + (runs == 1 ? " run" : " runs") + (pinned ? " on one CPU" : "") + ": p50 " +
                  formatDouble(p50) + " us, p99.9 " + formatDouble(p999) + " us, max " + formatDouble(worst) + " us (" +
                  formatDouble(worst / p50) + "x the median, limit 10x); slowest single block " +

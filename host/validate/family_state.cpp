@@ -90,7 +90,8 @@ void malformedFiles(TestContext& context) {
   const std::string valid = vsthost::encodeFxp(program);
   Processor processor(*plugin, 256);
   Damage truncations, flips, noise, poisoned;
-  for (std::size_t length = 0; length < valid.size(); ++length) truncations.offer(context, *plugin, processor, valid.substr(0, length));
+  for (std::size_t length = 0; length < valid.size(); ++length)
+    truncations.offer(context, *plugin, processor, valid.substr(0, length));
   for (std::size_t bit = 0; bit < valid.size() * 8; ++bit) {
     std::string flipped = valid;
     flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
@@ -104,7 +105,8 @@ void malformedFiles(TestContext& context) {
   for (std::size_t slot = 0; slot < program.parameters.size() && !program.isChunk; ++slot) {
     for (std::uint32_t bits : {0x7fc00000u, 0x7f800000u, 0xff800000u}) {
       std::string poisonedBytes = valid;
-      for (int b = 0; b < 4; ++b) poisonedBytes[firstValue + slot * 4 + static_cast<std::size_t>(b)] = static_cast<char>(bits >> (24 - 8 * b));
+      for (int b = 0; b < 4; ++b)
+        poisonedBytes[firstValue + slot * 4 + static_cast<std::size_t>(b)] = static_cast<char>(bits >> (24 - 8 * b));
       poisoned.offer(context, *plugin, processor, poisonedBytes);
     }
   }

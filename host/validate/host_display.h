@@ -9,7 +9,7 @@
 namespace validate {
 
 class HostDisplay {
-public:
+ public:
   // An X window id or an HWND, whichever the system has.
   using Window = std::uintptr_t;
 
@@ -44,7 +44,7 @@ public:
   // cannot be done.
   bool refuseNewWindows(bool refuse);
 
-private:
+ private:
   bool available_ = false;
   // X: the connection and its screen. Windows: the hook refusing new windows.
   void* system_ = nullptr;

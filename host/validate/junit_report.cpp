@@ -13,15 +13,25 @@ std::string escaped(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
       default:
         // XML 1.0 allows no other control characters, and a plug-in's
         // backtrace may contain anything.
-        if (c < 0x20 && c != '\n' && c != '\t') out += '?';
-        else out += static_cast<char>(c);
+        if (c < 0x20 && c != '\n' && c != '\t')
+          out += '?';
+        else
+          out += static_cast<char>(c);
     }
   }
   return out;
@@ -29,13 +39,13 @@ std::string escaped(const std::string& text) {
 
 }  // namespace
 
-bool writeJunit(const std::string& path, const std::string& plugin,
-                const std::vector<ReportedTest>& results, std::string& error) {
+bool writeJunit(const std::string& path, const std::string& plugin, const std::vector<ReportedTest>& results,
+                std::string& error) {
   std::map<std::string, std::vector<const ReportedTest*>> byFamily;
   for (const ReportedTest& result : results) byFamily[result.test->family].push_back(&result);
   std::ostringstream xml;
-  xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"veltris validate "
-      << escaped(plugin) << "\">\n";
+  xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"veltris validate " << escaped(plugin)
+      << "\">\n";
   for (const auto& [family, tests] : byFamily) {
     int failures = 0, skipped = 0;
     double seconds = 0;
@@ -44,13 +54,12 @@ bool writeJunit(const std::string& path, const std::string& plugin,
       skipped += t->outcome.status == Outcome::Status::skipped;
       seconds += t->outcome.seconds;
     }
-    xml << "  <testsuite name=\"" << escaped(family) << "\" tests=\"" << tests.size()
-        << "\" failures=\"" << failures << "\" skipped=\"" << skipped << "\" time=\"" << seconds
-        << "\">\n";
+    xml << "  <testsuite name=\"" << escaped(family) << "\" tests=\"" << tests.size() << "\" failures=\"" << failures
+        << "\" skipped=\"" << skipped << "\" time=\"" << seconds << "\">\n";
     for (const ReportedTest* t : tests) {
       const Outcome& o = t->outcome;
-      xml << "    <testcase classname=\"" << escaped(family) << "\" name=\"" << escaped(t->test->name)
-          << "\" time=\"" << o.seconds << "\">\n";
+      xml << "    <testcase classname=\"" << escaped(family) << "\" name=\"" << escaped(t->test->name) << "\" time=\""
+          << o.seconds << "\">\n";
       std::string figures;
       for (const std::string& f : o.figures) figures += f + "\n";
       if (o.seeded) figures += "seed " + std::to_string(o.seed) + "\n";
@@ -59,8 +68,8 @@ bool writeJunit(const std::string& path, const std::string& plugin,
         for (const std::string& f : o.failures) detail += f + "\n";
         for (const std::string& b : o.backtrace) detail += b + "\n";
         detail += o.logTail;
-        xml << "      <failure message=\"" << escaped(o.failures.empty() ? "" : o.failures.front())
-            << "\">" << escaped(detail) << "</failure>\n";
+        xml << "      <failure message=\"" << escaped(o.failures.empty() ? "" : o.failures.front()) << "\">"
+            << escaped(detail) << "</failure>\n";
       } else if (o.status == Outcome::Status::skipped) {
         xml << "      <skipped message=\"" << escaped(o.skipReason) << "\"/>\n";
       }

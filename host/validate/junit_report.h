@@ -13,7 +13,7 @@ struct ReportedTest {
   Outcome outcome;
 };
 
-bool writeJunit(const std::string& path, const std::string& plugin,
-                const std::vector<ReportedTest>& results, std::string& error);
+bool writeJunit(const std::string& path, const std::string& plugin, const std::vector<ReportedTest>& results,
+                std::string& error);
 
 }  // namespace validate

@@ -12,7 +12,7 @@ namespace validate {
 namespace {
 
 class Image {
-public:
+ public:
   explicit Image(const std::string& bytes) : bytes_(bytes) {}
 
   template <typename T>
@@ -46,7 +46,7 @@ public:
     sections_ = count;
   }
 
-private:
+ private:
   const std::string& bytes_;
   std::size_t sectionTable_ = 0;
   std::uint16_t sections_ = 0;

@@ -85,8 +85,7 @@ std::vector<std::string> ownCommandLine() {
   return arguments;
 }
 
-[[noreturn]] void execWithProbe(const TestCase& test, const RunSettings& settings, unsigned seed,
-                                int channel) {
+[[noreturn]] void execWithProbe(const TestCase& test, const RunSettings& settings, unsigned seed, int channel) {
   for (const auto& [name, value] : childVariables(test, settings, seed, std::to_string(channel)))
     ::setenv(name, value.c_str(), 1);
   ::setenv("LD_PRELOAD", settings.probeLibrary.c_str(), 1);
@@ -203,7 +202,8 @@ Outcome runInChild(const TestCase& test, const RunSettings& settings, unsigned s
                                " s: the test hangs (stopped with SIGABRT)");
   } else if (WIFSIGNALED(status)) {
     const int signo = WTERMSIG(status);
-    outcome.failures.push_back("crashed with " + signalName(report.crashed() ? static_cast<int>(report.crashCode()) : signo));
+    outcome.failures.push_back("crashed with " +
+                               signalName(report.crashed() ? static_cast<int>(report.crashCode()) : signo));
   } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && outcome.failures.empty()) {
     outcome.failures.push_back("the child exited with status " + std::to_string(WEXITSTATUS(status)));
   }

@@ -88,20 +88,32 @@ void installCrashHandlers(HANDLE channel) {
 
 std::string exceptionName(unsigned long code) {
   switch (code) {
-    case kAbortCode: return "abort()";
-    case EXCEPTION_ACCESS_VIOLATION: return "EXCEPTION_ACCESS_VIOLATION (0xc0000005)";
-    case EXCEPTION_STACK_OVERFLOW: return "EXCEPTION_STACK_OVERFLOW (0xc00000fd)";
-    case EXCEPTION_ILLEGAL_INSTRUCTION: return "EXCEPTION_ILLEGAL_INSTRUCTION (0xc000001d)";
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "EXCEPTION_INT_DIVIDE_BY_ZERO (0xc0000094)";
-    case EXCEPTION_PRIV_INSTRUCTION: return "EXCEPTION_PRIV_INSTRUCTION (0xc0000096)";
-    case EXCEPTION_IN_PAGE_ERROR: return "EXCEPTION_IN_PAGE_ERROR (0xc0000006)";
-    case EXCEPTION_BREAKPOINT: return "EXCEPTION_BREAKPOINT (0x80000003)";
-    case 0xc0000409: return "STATUS_STACK_BUFFER_OVERRUN (0xc0000409)";
-    default: return "exception " + hex(code);
+    case kAbortCode:
+      return "abort()";
+    case EXCEPTION_ACCESS_VIOLATION:
+      return "EXCEPTION_ACCESS_VIOLATION (0xc0000005)";
+    case EXCEPTION_STACK_OVERFLOW:
+      return "EXCEPTION_STACK_OVERFLOW (0xc00000fd)";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+      return "EXCEPTION_ILLEGAL_INSTRUCTION (0xc000001d)";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+      return "EXCEPTION_INT_DIVIDE_BY_ZERO (0xc0000094)";
+    case EXCEPTION_PRIV_INSTRUCTION:
+      return "EXCEPTION_PRIV_INSTRUCTION (0xc0000096)";
+    case EXCEPTION_IN_PAGE_ERROR:
+      return "EXCEPTION_IN_PAGE_ERROR (0xc0000006)";
+    case EXCEPTION_BREAKPOINT:
+      return "EXCEPTION_BREAKPOINT (0x80000003)";
+    case 0xc0000409:
+      return "STATUS_STACK_BUFFER_OVERRUN (0xc0000409)";
+    default:
+      return "exception " + hex(code);
   }
 }
 
-bool isCrashCode(DWORD code) { return code == kAbortCode || (code & 0xC0000000u) == 0xC0000000u || code == 0x80000003u; }
+bool isCrashCode(DWORD code) {
+  return code == kAbortCode || (code & 0xC0000000u) == 0xC0000000u || code == 0x80000003u;
+}
 
 std::string lastError() { return "error " + std::to_string(GetLastError()); }
 
@@ -130,9 +142,10 @@ Outcome runInChild(const TestCase& test, const RunSettings& settings, unsigned s
   // Only the child's end goes to the child.
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   const std::string logName = temporaryLog();
-  HANDLE log = logName.empty() ? INVALID_HANDLE_VALUE
-                               : CreateFileA(logName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                             &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  HANDLE log = logName.empty()
+                   ? INVALID_HANDLE_VALUE
+                   : CreateFileA(logName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
 
   for (const auto& [name, value] :
        childVariables(test, settings, seed, std::to_string(reinterpret_cast<std::uintptr_t>(writeEnd))))

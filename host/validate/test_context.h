@@ -11,7 +11,7 @@
 namespace validate {
 
 class TestContext {
-public:
+ public:
   TestContext(int channel, std::string plugin, bool quick, unsigned seed);
 
   const std::string& plugin() const { return plugin_; }
@@ -33,7 +33,7 @@ public:
   void skip(const std::string& why);
   bool failed() const { return failed_; }
 
-private:
+ private:
   void send(char tag, const std::string& text);
 
   int channel_;

@@ -18,8 +18,8 @@ namespace {
 
 std::vector<TestCase> allTests() {
   std::vector<TestCase> tests;
-  for (auto family : {lifecycleTests, audioTests, audioComparisonTests, parameterTests, stateTests, editorTests,
-                      realtimeTests}) {
+  for (auto family :
+       {lifecycleTests, audioTests, audioComparisonTests, parameterTests, stateTests, editorTests, realtimeTests}) {
     std::vector<TestCase> more = family();
     tests.insert(tests.end(), more.begin(), more.end());
   }
@@ -58,9 +58,12 @@ std::string locateHelper(const char* variable, const char* fileName) {
 
 const char* statusWord(Outcome::Status status) {
   switch (status) {
-    case Outcome::Status::passed: return "PASS";
-    case Outcome::Status::failed: return "FAIL";
-    case Outcome::Status::skipped: return "SKIP";
+    case Outcome::Status::passed:
+      return "PASS";
+    case Outcome::Status::failed:
+      return "FAIL";
+    case Outcome::Status::skipped:
+      return "SKIP";
   }
   return "?";
 }
@@ -71,8 +74,7 @@ void printOutcome(const TestCase& test, const Outcome& outcome) {
   if (outcome.status == Outcome::Status::skipped) {
     figures += (figures.empty() ? "" : "; ") + ("not run: " + outcome.skipReason);
   }
-  std::printf("%s  %s / %s: %s", statusWord(outcome.status), test.family.c_str(), test.name.c_str(),
-              figures.c_str());
+  std::printf("%s  %s / %s: %s", statusWord(outcome.status), test.family.c_str(), test.name.c_str(), figures.c_str());
   if (outcome.seeded) std::printf(" (seed %u)", outcome.seed);
   std::printf(" [%.1f s]\n", outcome.seconds);
   for (const std::string& failure : outcome.failures) std::printf("      failed: %s\n", failure.c_str());
@@ -112,8 +114,7 @@ int runValidate(const ValidateOptions& options) {
   if (selected.empty()) {
     std::string known;
     for (const std::string& family : families) known += " " + family;
-    std::fprintf(stderr, "veltris validate: no family named '%s' (families:%s)\n", options.only.c_str(),
-                 known.c_str());
+    std::fprintf(stderr, "veltris validate: no family named '%s' (families:%s)\n", options.only.c_str(), known.c_str());
     return 2;
   }
 
@@ -150,8 +151,10 @@ int runValidate(const ValidateOptions& options) {
       ++failed;
     }
   }
-  if (skipped > 0) std::printf("%d passed, %d failed, %d skipped\n", passed, failed, skipped);
-  else std::printf("%d passed, %d failed\n", passed, failed);
+  if (skipped > 0)
+    std::printf("%d passed, %d failed, %d skipped\n", passed, failed, skipped);
+  else
+    std::printf("%d passed, %d failed\n", passed, failed);
   std::fflush(stdout);
   return failed == 0 ? 0 : 1;
 }

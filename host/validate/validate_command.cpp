@@ -11,9 +11,9 @@ namespace veltris_cli {
 void addValidateCommand(CLI::App& app, Commands& commands) {
   auto options = std::make_shared<validate::ValidateOptions>();
   auto seed = std::make_shared<unsigned>(0);
-  CLI::App* command = app.add_subcommand(
-      "validate", "Run what hosts do to a plug-in in real sessions against any VST 2 effect, "
-                  "each test in a child process, and print a figure for each.");
+  CLI::App* command = app.add_subcommand("validate",
+                                         "Run what hosts do to a plug-in in real sessions against any VST 2 effect, "
+                                         "each test in a child process, and print a figure for each.");
   command->add_option("plugin", options->plugin, "The VST 2 plug-in (.so, or .dll on Windows)")->required();
   command->add_flag("--quick", options->quick, "A reduced matrix that runs within a minute");
   CLI::Option* seedOption = command->add_option("--seed", *seed, "Replay the random tests with this seed");

@@ -22,8 +22,8 @@ bool registerParentClass() {
 }
 
 HWND createParent(int width, int height) {
-  return CreateWindowExW(0, kParentClass, L"veltris validate", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height,
-                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(0, kParentClass, L"veltris validate", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height, nullptr,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 // Shown without being activated: under wine without a window manager, a

@@ -45,9 +45,9 @@ HostDisplay::Window HostDisplay::makeParent(int width, int height) {
   xcb_screen_t* screen = asScreen(screen_);
   const xcb_window_t window = xcb_generate_id(connection);
   const std::uint32_t values[] = {screen->black_pixel};
-  xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0,
-                    static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
-                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    XCB_CW_BACK_PIXEL, values);
   xcb_map_window(connection, window);
   // The window must exist before the plug-in's own connection asks for it.
   sync();
@@ -96,10 +96,10 @@ void HostDisplay::drag(Window target, int x, int y, int dy) {
     event.root_y = event.event_y;
     event.state = state;
     event.same_screen = 1;
-    const std::uint32_t mask = type == XCB_BUTTON_PRESS     ? XCB_EVENT_MASK_BUTTON_PRESS
-                               : type == XCB_BUTTON_RELEASE ? XCB_EVENT_MASK_BUTTON_RELEASE
-                                                            : XCB_EVENT_MASK_BUTTON_MOTION |
-                                                                  XCB_EVENT_MASK_POINTER_MOTION;
+    const std::uint32_t mask = type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS
+                               : type == XCB_BUTTON_RELEASE
+                                   ? XCB_EVENT_MASK_BUTTON_RELEASE
+                                   : XCB_EVENT_MASK_BUTTON_MOTION | XCB_EVENT_MASK_POINTER_MOTION;
     xcb_send_event(connection, 0, window, mask, reinterpret_cast<const char*>(&event));
   };
   send(XCB_BUTTON_PRESS, y, 1, 0);

@@ -37,11 +37,11 @@ struct HostDisplay : validate::HostDisplay {
 
   // 0xRRGGBB of one pixel of a window.
   std::uint32_t pixel(xcb_window_t window, int x, int y) {
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
-                      static_cast<std::int16_t>(y), 1, 1, ~0u),
-        nullptr);
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
+                                          static_cast<std::int16_t>(y), 1, 1, ~0u),
+                            nullptr);
     if (image == nullptr) return 0xFFFFFFFFu;
     std::uint32_t value = 0;
     std::memcpy(&value, xcb_get_image_data(image), 4);
@@ -127,7 +127,6 @@ TEST(EditorWindow, OpensAndClosesManyTimesWithoutLeavingWindows) {
   }
   EXPECT_TRUE(host.children(parent).empty());
 }
-
 
 // Runs a shell script of xdotool steps in the background and idles the given
 // plug-ins from this thread (the one that opened their editors) until the

@@ -12,9 +12,9 @@ namespace {
 constexpr std::uint32_t kTransparentKey = 0xFFFF00FFu;
 
 cairo_surface_t* surfaceOver(std::vector<std::uint32_t>& data, long width, long height) {
-  return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data.data()),
-                                             CAIRO_FORMAT_ARGB32, static_cast<int>(width),
-                                             static_cast<int>(height), static_cast<int>(width * 4));
+  return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data.data()), CAIRO_FORMAT_ARGB32,
+                                             static_cast<int>(width), static_cast<int>(height),
+                                             static_cast<int>(width * 4));
 }
 
 }  // namespace
@@ -53,13 +53,12 @@ cairo_surface_t* CBitmap::keyedSurface() {
   return keyed;
 }
 
-void CBitmap::paint(CDrawContext* context, cairo_surface_t* surface, const CRect& rect,
-                    const CPoint& offset) {
+void CBitmap::paint(CDrawContext* context, cairo_surface_t* surface, const CRect& rect, const CPoint& offset) {
   if (context == nullptr || surface == nullptr) return;
   cairo_t* cr = context->getNative();
   cairo_save(cr);
-  cairo_rectangle(cr, static_cast<double>(rect.left), static_cast<double>(rect.top),
-                  static_cast<double>(rect.width()), static_cast<double>(rect.height()));
+  cairo_rectangle(cr, static_cast<double>(rect.left), static_cast<double>(rect.top), static_cast<double>(rect.width()),
+                  static_cast<double>(rect.height()));
   cairo_clip(cr);
   cairo_set_source_surface(cr, surface, static_cast<double>(rect.left - offset.h),
                            static_cast<double>(rect.top - offset.v));

@@ -7,8 +7,7 @@ constexpr const char* kSansFamily = "sans-serif";
 }  // namespace
 
 void CDrawContext::setSource(const CColor& color) {
-  cairo_set_source_rgba(native, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
-                        color.alpha / 255.0);
+  cairo_set_source_rgba(native, color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0);
 }
 
 void CDrawContext::fillRect(const CRect& rect) {
@@ -72,8 +71,8 @@ void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, 
   } else if (align == kRightText) {
     x = static_cast<double>(rect.right) - width;
   }
-  double y = static_cast<double>(rect.top) +
-                   (static_cast<double>(rect.height()) - (font.ascent + font.descent)) / 2.0 + font.ascent;
+  double y = static_cast<double>(rect.top) + (static_cast<double>(rect.height()) - (font.ascent + font.descent)) / 2.0 +
+             font.ascent;
   setSource(fontColor);
   x = std::round(x);
   y = std::round(y);

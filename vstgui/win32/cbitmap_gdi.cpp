@@ -28,8 +28,8 @@ bool readPixels(HBITMAP bitmap, long width, long height, std::vector<std::uint32
   return true;
 }
 
-void copyBitmap(CDrawContext* context, HBITMAP bitmap, long width, long height, const CRect& rect,
-                const CPoint& offset, bool keyed) {
+void copyBitmap(CDrawContext* context, HBITMAP bitmap, long width, long height, const CRect& rect, const CPoint& offset,
+                bool keyed) {
   if (context == nullptr || bitmap == nullptr || context->getNative() == nullptr) return;
   // Only what lies inside the bitmap is copied; beyond its edges the target keeps its pixels.
   const long w = std::min(rect.width(), width - offset.h);
@@ -54,9 +54,9 @@ void copyBitmap(CDrawContext* context, HBITMAP bitmap, long width, long height, 
 }  // namespace
 
 CBitmap::CBitmap(long id) : resourceID(id) {
-  auto* bitmap = static_cast<HBITMAP>(LoadImageW(static_cast<HINSTANCE>(moduleInstance),
-                                                 MAKEINTRESOURCEW(static_cast<WORD>(id)), IMAGE_BITMAP, 0, 0,
-                                                 LR_CREATEDIBSECTION));
+  auto* bitmap =
+      static_cast<HBITMAP>(LoadImageW(static_cast<HINSTANCE>(moduleInstance), MAKEINTRESOURCEW(static_cast<WORD>(id)),
+                                      IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (bitmap == nullptr) return;
   BITMAP header{};
   if (GetObjectW(bitmap, sizeof header, &header) == 0 || header.bmWidth <= 0 || header.bmHeight <= 0 ||

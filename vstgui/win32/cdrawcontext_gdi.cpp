@@ -66,8 +66,8 @@ void CDrawContext::lineTo(const CPoint& point) {
 void CDrawContext::setClipRect(const CRect& rect) {
   clip = rect;
   if (native == nullptr) return;
-  HRGN region = CreateRectRgn(static_cast<int>(rect.left), static_cast<int>(rect.top),
-                              static_cast<int>(rect.right), static_cast<int>(rect.bottom));
+  HRGN region = CreateRectRgn(static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right),
+                              static_cast<int>(rect.bottom));
   if (region == nullptr) return;
   SelectClipRgn(native, region);  // the DC keeps a copy
   DeleteObject(region);

@@ -16,8 +16,8 @@ std::wstring widen(const char* text) {
 HFONT createToolkitFont(long pixelSize, long face) {
   // A negative height asks for the em size, not the cell size.
   return CreateFontW(-static_cast<int>(pixelSize), 0, 0, 0, (face & kBoldFace) != 0 ? FW_BOLD : FW_NORMAL,
-                     (face & kItalicFace) != 0 ? TRUE : FALSE, (face & kUnderlineFace) != 0 ? TRUE : FALSE,
-                     FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                     (face & kItalicFace) != 0 ? TRUE : FALSE, (face & kUnderlineFace) != 0 ? TRUE : FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
                      VARIABLE_PITCH | FF_SWISS, L"Tahoma");
 }
 

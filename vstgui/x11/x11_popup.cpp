@@ -4,8 +4,8 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -113,9 +113,8 @@ int X11Window::popupList(const PopupRequest& request) {
                                       XCB_EVENT_MASK_KEY_PRESS};
   xcb_create_window(connection, screen->root_depth, popup, screen->root, static_cast<std::int16_t>(x),
                     static_cast<std::int16_t>(y), static_cast<std::uint16_t>(layout.width),
-                    static_cast<std::uint16_t>(layout.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                    screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
-                    values);
+                    static_cast<std::uint16_t>(layout.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
   xcb_map_window(connection, popup);
   cairo_surface_t* listSurface = cairo_xcb_surface_create(connection, popup, rootVisual, layout.width, layout.height);
   xcb_flush(connection);
@@ -134,8 +133,7 @@ int X11Window::popupList(const PopupRequest& request) {
     if (!grabbed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   std::free(xcb_grab_keyboard_reply(
-      connection,
-      xcb_grab_keyboard(connection, 1, popup, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+      connection, xcb_grab_keyboard(connection, 1, popup, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
       nullptr));
 
   auto rowAt = [&](int px, int py) {

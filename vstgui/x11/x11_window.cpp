@@ -81,10 +81,9 @@ bool X11Window::open(xcb_window_t parent, long w, long h) {
   height = h;
   window = xcb_generate_id(connection);
   const std::uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK;
-  const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE,
-                                  XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
-                                      XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                                      XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+  const std::uint32_t values[] = {
+      XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
   xcb_void_cookie_t created = xcb_create_window_checked(
       connection, geometry.reply->depth, window, parent, 0, 0, static_cast<std::uint16_t>(w),
       static_cast<std::uint16_t>(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, attributes.reply->visual, mask, values);

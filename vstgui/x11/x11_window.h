@@ -22,7 +22,6 @@ class X11Window : public PlatformWindow {
   CPoint mouseLocation() override;
   void waitForInput(int milliseconds) override;
 
-
  private:
   X11Window(xcb_connection_t* connection, xcb_screen_t* screen);
   bool open(xcb_window_t parent, long width, long height);

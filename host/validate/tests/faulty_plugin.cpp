@@ -52,7 +52,7 @@ float getParameter(vst2::AEffect*, vst2::int32) { return 0.f; }
 
 extern "C" FAULTY_EXPORT vst2::AEffect* VSTPluginMain(vst2::HostCallback) {
   const char* fault = std::getenv("VALIDATE_FAULT");
-  gFault = !fault ? Fault::none
+  gFault = !fault                             ? Fault::none
            : std::strcmp(fault, "crash") == 0 ? Fault::crash
            : std::strcmp(fault, "hang") == 0  ? Fault::hang
            : std::strcmp(fault, "nan") == 0   ? Fault::nan

@@ -13,7 +13,8 @@ struct RunResult {
 };
 
 RunResult validateWith(const std::string& fault, const std::string& arguments) {
-  const std::string command = "VALIDATE_FAULT=" + fault + " " VALIDATE_DRIVER " validate " FAULTY_PLUGIN " " + arguments + " 2>&1";
+  const std::string command =
+      "VALIDATE_FAULT=" + fault + " " VALIDATE_DRIVER " validate " FAULTY_PLUGIN " " + arguments + " 2>&1";
   RunResult run{-1, ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -26,7 +27,8 @@ RunResult validateWith(const std::string& fault, const std::string& arguments) {
 std::string lastLine(const std::string& text) {
   const std::size_t end = text.find_last_not_of('\n');
   const std::size_t start = text.rfind('\n', end);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 TEST(ValidateRun, ACleanPlugInPassesTheAudioFamily) {

@@ -23,8 +23,8 @@ constexpr wchar_t kParentClass[] = L"VeltrisCheckParent";
 constexpr wchar_t kFrameClass[] = L"VeltrisEditorFrame";
 
 HWND makeParent() {
-  return CreateWindowExW(0, kParentClass, L"parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 200, nullptr,
-                         nullptr, GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(0, kParentClass, L"parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
 }
 
 void pump() {
