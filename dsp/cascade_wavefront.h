@@ -27,6 +27,22 @@ constexpr int kShortStretch = 24;
 // The last two values of each signal, which the state keeps.
 constexpr int kTail = 2;
 
+// Which vectors run every slot in the shelf's form (a vector that holds a
+// shelf does), worked out by the compiler alone: a call of the band-shape rule
+// at run time, as an unoptimised build makes, would compile a copy of it for
+// this instruction set that the linker could keep for every caller.
+template <int kVecs, int kPairs>
+struct ShelfForms {
+  bool of[kVecs] = {};
+  constexpr ShelfForms() {
+    for (int v = 0; v < kVecs; ++v) {
+      for (int i = 0; i < kPairs; ++i) {
+        if (shapeOfBand(i * kVecs + v + 1) != BandShape::Peaking) of[v] = true;
+      }
+    }
+  }
+};
+
 template <class T>
 struct Kernel {
   // The cascade runs on vectors of doubles: Lane in the lanes, Pair (the
@@ -54,13 +70,8 @@ struct Kernel {
 
   static int low(int a, int b) { return a < b ? a : b; }
   static constexpr int bandOf(int v, int i) { return i * kVecs + v + 1; }
-  // A vector that holds a shelf runs every slot in the shelf's form.
-  static constexpr bool shelfForm(int v) {
-    for (int i = 0; i < kPairs; ++i) {
-      if (shapeOfBand(bandOf(v, i)) != BandShape::Peaking) return true;
-    }
-    return false;
-  }
+  static constexpr ShelfForms<kVecs, kPairs> kShelfForms{};
+  static constexpr bool shelfForm(int v) { return kShelfForms.of[v]; }
 
   // The sections, each the identity plus a correction, as in the table:
   //   w = x + na1·w1 + na2·w2,   y = x + e0·w + e1·w1 + e2·w2.
