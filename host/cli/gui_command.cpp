@@ -116,9 +116,11 @@ int run(const GuiOptions& options) {
   const EditorSize size = editorSize(*plugin, path);
   const std::string name = plugin->effectName();
 
+  // Before the window shows: whoever sees it may stop the tool at once, and
+  // the plug-in must still be closed in order then.
+  SignalScope signals;
   HostWindow window(x, {size.width, size.height, name.empty() ? "veltris" : name, false});
   window.map();
-  SignalScope signals;
   plugin->resume();
   {
     // Declared first so it stops last: the editor closes while audio still
