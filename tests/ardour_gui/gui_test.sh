@@ -284,9 +284,22 @@ echo "plug-in window $window_name opens at load"
 cp "$SESSION_FILE" "$SANDBOX/before.ardour"
 
 echo "== starting Xvfb"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$SANDBOX/display" >"$SANDBOX/xvfb.log" 2>&1 &
-XVFB_PID=$!
-poll 10 test -s "$SANDBOX/display" || { cat "$SANDBOX/xvfb.log"; fail "Xvfb did not start"; }
+# A random display far from the low numbers that other servers of a parallel
+# run take first: Ardour opens a second connection for its VST support, and
+# two servers that meet on one number can hand it to the wrong one.
+for _ in $(seq 1 20); do
+    number=$((200 + RANDOM % 3000))
+    [ -e "/tmp/.X${number}-lock" ] && continue
+    : >"$SANDBOX/display"
+    Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$SANDBOX/display" >"$SANDBOX/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    poll 10 sh -c "test -s '$SANDBOX/display' || ! kill -0 $XVFB_PID 2>/dev/null"
+    [ -s "$SANDBOX/display" ] && break
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=
+done
+[ -n "$XVFB_PID" ] || { cat "$SANDBOX/xvfb.log"; fail "Xvfb did not start"; }
 DISPLAY=":$(head -n 1 "$SANDBOX/display")"
 export DISPLAY
 echo "display $DISPLAY"
