@@ -1,0 +1,77 @@
+// What each parameter a user can set or read is: its names, unit, range,
+// default, the texts a host shows and the parse of what a user types. Every
+// format wrapper, the tool, the editor and the validator read this table, so
+// a range or a title exists once. The effect's own indices come from
+// parameter_layout.h; the mappings from parameter_mapping.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dsp/parameter_layout.h"
+
+namespace eq {
+
+// The bypass is a parameter of the effect that VST 2 does not expose: its
+// index lies past the 45 that VST 2 hosts see.
+constexpr int kBypassIndex = kNumParams;
+
+enum class Quantity { bandGain, bandQ, bandFrequency, outputGain, level, bypass };
+
+enum ParameterFlag : unsigned {
+  kAutomatable = 1u << 0,
+  kReadOnly = 1u << 1,   // the meter: the effect writes it, nobody else
+  kInProgram = 1u << 2,  // stored in the program and in a format's saved state
+  kInVst2 = 1u << 3,     // one of the 45 parameters VST 2 hosts see
+  kStepped = 1u << 4,    // on or off (the bypass)
+};
+
+struct ParameterInfo {
+  int index;  // the effect's index (setParameter/getParameter); kBypassIndex for the bypass
+  Quantity quantity;
+  int band;                // 1..dsp::kBandCount for a band's row, else 0
+  const char* vst2Name;    // "Gain4", "Width4", "Freq4", "Loudness"; "" where VST 2 shows none
+  const char* title;       // "Band 4 gain", "Band 4 frequency", "Band 4 Q", "Output gain", "Output level", "Bypass"
+  const char* shortTitle;  // "Gain 4", "Frequency 4", "Q 4", "Output gain", "Output level", "Bypass"
+  const char* unit;        // "dB", "Hz", "" (Q), "dBFS", ""
+  const char* symbol;      // stable for ever: "gain4", "freq4", "q4", "output_gain", "level", "bypass"
+  std::uint32_t id;        // stable numeric ID for formats that want one: the effect's index
+  double minimum;          // physical range
+  double maximum;
+  double defaultPhysical;
+  float defaultNormalised;  // what the effect starts with and a program resets to
+  unsigned flags;
+};
+
+// Rows in this order: per band gain, width (Q), frequency, band 1 first (the
+// effect's index order), then the output gain, the output level and the bypass.
+constexpr int kParameterRowCount = kRolesPerBand * dsp::kBandCount + 3;
+
+const ParameterInfo& parameterRow(int row);  // row 0..kParameterRowCount-1
+// The row of an effect index, or nullptr for an index no user sets or reads
+// (the serial value, the stored extras, 43, 44, anything out of range).
+const ParameterInfo* parameterInfoForIndex(int index);
+const ParameterInfo* parameterInfoForId(std::uint32_t id);
+// By symbol or VST 2 name, ignoring case.
+const ParameterInfo* parameterInfoForName(const char* name);
+
+// Normalised (0..1, clamped first, NaN to 0) to physical units, and the exact
+// inverse in double precision, unclamped. Neither allocates; both are safe on
+// the audio thread. For the level, "normalised" is the meter reading the
+// effect publishes and the physical value is dBFS, held to the row's range;
+// for the bypass both are 0 or 1 (0.5 and above is on).
+double toPhysical(Quantity quantity, float normalised);
+double toNormalised(Quantity quantity, double physical);
+
+// What a host shows, unit included: "+6.0 dB", "-80.0 dB", "278 Hz",
+// "1.00 kHz", "Q 0.71", "-12.0 dBFS", "On"/"Off". Writes at most size bytes,
+// always terminated; allocates nothing.
+void hostText(Quantity quantity, double physical, char* text, std::size_t size);
+
+// What a user types: "6", "+6 dB", "-3.5dB", "1k", "1 kHz", "1000", "1000 Hz",
+// "0.7", "Q 0.7", "on"/"off"/"1"/"0", ignoring case and surrounding space.
+// False for anything else, or for a value outside the row's range; physical
+// is then left alone.
+bool parseText(Quantity quantity, const char* text, double& physical);
+
+}  // namespace eq
