@@ -28,7 +28,7 @@ EqEffect::EqEffect(vst2::HostCallback host) : AudioEffectX(host, eq::kNumProgram
   setNumInputs(2);
   setNumOutputs(2);
   setUniqueID(eq::kUniqueID);
-  setVersion(1000);
+  setVersion(eq::kVendorVersion);
   canMono();
   canProcessReplacing();
 
@@ -158,16 +158,16 @@ void EqEffect::getParameterName(vst2::int32 index, char* text) {
 }
 
 bool EqEffect::getEffectName(char* name) {
-  copyText(name, "Veltris");
+  copyText(name, eq::kProductName);
   return true;
 }
 
 bool EqEffect::getVendorString(char* text) {
-  copyText(text, "Qorn");
+  copyText(text, eq::kVendorName);
   return true;
 }
 
 bool EqEffect::getProductString(char* text) {
-  copyText(text, "Veltris");
+  copyText(text, eq::kProductName);
   return true;
 }

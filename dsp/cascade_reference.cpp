@@ -31,7 +31,7 @@ void runCascadeReference(const CoefficientTable& t, ReferenceHistories& s, GainS
       s.prev1[c][kBandCount] = x[c];
     }
     const float y[2] = {static_cast<float>(x[0]), static_cast<float>(x[1])};
-    currentGain = currentGain + (target - currentGain) * invSampleRate * kGlideRate;
+    currentGain = glideStep(currentGain, target, invSampleRate);
     meter.updatePeak((std::fabs(y[0]) + std::fabs(y[1])) * currentGain * 0.5f);
     if (replacing) {
       outL[n] = y[0] * currentGain;

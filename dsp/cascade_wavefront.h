@@ -252,7 +252,7 @@ struct Kernel {
         const Pair y = throughBands(t, s, T::pairFromFloats(inL[j] + kInputOffset, inR[j] + kInputOffset), s.newest);
         float out[2];
         T::pairToFloats(y, out);
-        g = g + (target - g) * t.invSampleRate * kGlideRate;
+        g = glideStep(g, target, t.invSampleRate);
         Out::emitOne(out[0], out[1], g, peak, outL + j, outR + j, replacing);
       }
       gain.currentGain = g;
