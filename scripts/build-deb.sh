@@ -5,6 +5,8 @@
 # version in CMakeLists.txt, the one place the version is kept. The LV2
 # package is left out while the build installs no LV2 bundle (set
 # VELTRIS_DEB_LV2=yes or no to decide). Prints the paths of the packages.
+# VELTRIS_PREBUILT=<absolute path of a built tree> packages what that tree
+# installs instead of building again (see debian/rules).
 # Usage: scripts/build-deb.sh [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
