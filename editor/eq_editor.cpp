@@ -71,8 +71,8 @@ bool EqEditor::buildWindow(void* parentWindow) {
   displayBitmap = new (std::nothrow) CBitmap(eq::kBandDisplayBitmap);
   outGainBitmap = new (std::nothrow) CBitmap(eq::kOutGainBitmap);
   bandMenuBitmap = new (std::nothrow) CBitmap(eq::kBandMenuBitmap);
-  frame = new (std::nothrow)
-      CFrame(CRect(0, 0, backgroundBitmap->getWidth(), backgroundBitmap->getHeight()), parentWindow, this);
+  frame = new (std::nothrow) CFrame(CRect(0, 0, backgroundBitmap->getWidth(), backgroundBitmap->getHeight()),
+                                    parentWindow, this, scaleForOpen(parentWindow));
   if (displayBitmap == nullptr || outGainBitmap == nullptr || bandMenuBitmap == nullptr || frame == nullptr ||
       !frame->isValid()) {
     // No window to show in (no display, or a parent that is not a window): refuse.
