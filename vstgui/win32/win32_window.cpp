@@ -42,12 +42,8 @@ bool down(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 // Windows 10's per-monitor DPI calls, looked up at run time: the DLL also
 // loads on systems without them, which then have one DPI for every screen.
 using DpiForWindow = UINT(WINAPI*)(HWND);
+using WindowDpiContext = HANDLE(WINAPI*)(HWND);
 using ThreadDpiContext = HANDLE(WINAPI*)(HANDLE);
-using ThreadHostingBehavior = int(WINAPI*)(int);
-// The documented values of DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2 and
-// DPI_HOSTING_BEHAVIOR_MIXED, which older headers lack.
-const HANDLE kPerMonitorAwareV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
-constexpr int kMixedHosting = 1;
 constexpr UINT kDpiChanged = 0x02E0;             // WM_DPICHANGED, to top-level windows
 constexpr UINT kDpiChangedAfterParent = 0x02E3;  // WM_DPICHANGED_AFTERPARENT, to children
 constexpr double kBaseDpi = 96.0;
@@ -72,35 +68,31 @@ UINT dpiOf(HWND window) {
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
-// Makes the windows this thread creates per-monitor aware for one scope, so
-// that the editor draws at its screen's DPI itself instead of being
-// stretched by the system; a host that is not aware hosts it in mixed mode.
-class PerMonitorAwareScope {
+// Creates the windows of one scope with the DPI awareness of `parent`, whatever
+// the thread's: a child of other awareness than its parent is refused unless
+// the host made its window for mixed hosting, and none can host a per-monitor
+// aware child in an unaware parent. In a per-monitor aware host the editor's
+// window is per-monitor aware, draws at its screen's DPI and hears of moves.
+class ParentAwarenessScope {
  public:
-  PerMonitorAwareScope() {
+  explicit ParentAwarenessScope(HWND parent) {
+    static const auto ofWindow = user32Function<WindowDpiContext>("GetWindowDpiAwarenessContext");
     static const auto setContext = user32Function<ThreadDpiContext>("SetThreadDpiAwarenessContext");
-    static const auto setHosting = user32Function<ThreadHostingBehavior>("SetThreadDpiHostingBehavior");
-    if (setHosting != nullptr) {
-      previousHosting_ = setHosting(kMixedHosting);
-      restoreHosting_ = setHosting;
-    }
-    if (setContext != nullptr) {
-      previousContext_ = setContext(kPerMonitorAwareV2);
-      restoreContext_ = previousContext_ != nullptr ? setContext : nullptr;
-    }
+    if (ofWindow == nullptr || setContext == nullptr) return;
+    HANDLE context = ofWindow(parent);
+    if (context == nullptr) return;
+    previous_ = setContext(context);
+    if (previous_ != nullptr) restore_ = setContext;
   }
-  ~PerMonitorAwareScope() {
-    if (restoreContext_ != nullptr) restoreContext_(previousContext_);
-    if (restoreHosting_ != nullptr) restoreHosting_(previousHosting_);
+  ~ParentAwarenessScope() {
+    if (restore_ != nullptr) restore_(previous_);
   }
-  PerMonitorAwareScope(const PerMonitorAwareScope&) = delete;
-  PerMonitorAwareScope& operator=(const PerMonitorAwareScope&) = delete;
+  ParentAwarenessScope(const ParentAwarenessScope&) = delete;
+  ParentAwarenessScope& operator=(const ParentAwarenessScope&) = delete;
 
  private:
-  ThreadDpiContext restoreContext_ = nullptr;
-  ThreadHostingBehavior restoreHosting_ = nullptr;
-  HANDLE previousContext_ = nullptr;
-  int previousHosting_ = 0;
+  ThreadDpiContext restore_ = nullptr;
+  HANDLE previous_ = nullptr;
 };
 
 long modifierButtons() {
@@ -143,7 +135,7 @@ std::unique_ptr<Win32Window> Win32Window::create(HWND parent, long width, long h
   std::unique_ptr<Win32Window> frameWindow(new Win32Window);
   frameWindow->width = width;
   frameWindow->height = height;
-  PerMonitorAwareScope aware;
+  ParentAwarenessScope awareness(parent);
   HWND window = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                                 static_cast<int>(width), static_cast<int>(height), parent, nullptr,
                                 static_cast<HINSTANCE>(moduleInstance), frameWindow.get());
