@@ -193,6 +193,27 @@ TEST(EditorScale, AScaleChangedWhileOpenRedrawsAndAsksTheHostForTheRoom) {
   EXPECT_TRUE(fx.calls.empty());
 }
 
+TEST(EditorScale, AMoveToAScreenOfAnotherScaleFollowsItUnlessTheHostChoseOne) {
+  {
+    OpenEditor fx(0.0);  // the desktop's scale: 1 here
+    fx.calls.clear();
+    fx.editor->systemScaleChanged(1.5);
+    EXPECT_EQ(pixelsOf(fx.frame()).width, 383);
+    ASSERT_EQ(fx.calls.size(), 1u);
+    EXPECT_EQ(fx.calls[0].opcode, vst2::audioMasterSizeWindow);
+    EXPECT_EQ(fx.calls[0].index, 383);
+    EXPECT_EQ(fx.calls[0].value, 45);
+    vst2::ERect* rect = nullptr;
+    fx.editor->getRect(&rect);
+    EXPECT_EQ(rect->right, 383);
+  }
+  OpenEditor chosen(2.0);
+  chosen.calls.clear();
+  chosen.editor->systemScaleChanged(1.0);
+  EXPECT_EQ(pixelsOf(chosen.frame()).width, 510);
+  EXPECT_TRUE(chosen.calls.empty());
+}
+
 TEST(EditorScale, ScaledDownTheDrawingIsTheOneAtOneTimes) {
   OpenEditor one(1.0);
   const Pixels base = pixelsOf(one.frame());
