@@ -1,12 +1,13 @@
 // The LV2 plug-in's ports: which effect parameter each control port drives,
 // in which unit, and the conversions between the port's real units and the
 // effect's normalised values. The DSP wrapper, the UI and the Turtle writer
-// all read this, so a port index, symbol, range or default exists once.
+// all read this; what each parameter is (symbol, name, range, default) comes
+// from the parameter table.
 #pragma once
 
 #include <cstdint>
 
-#include "dsp/parameter_mapping.h"
+#include "dsp/parameter_table.h"
 
 namespace veltris_lv2 {
 
@@ -26,12 +27,13 @@ constexpr std::uint32_t kOutputGainPort = kFirstBandPort + dsp::kBandCount * kPo
 constexpr std::uint32_t kLevelPort = kOutputGainPort + 1;
 constexpr std::uint32_t kPortCount = kLevelPort + 1;
 
-enum class Quantity { none, bandGain, bandFrequency, bandQ, outputGain, level };
+using eq::Quantity;
 
 struct ControlPort {
-  Quantity quantity = Quantity::none;
-  int band = 0;        // 1..10 for a band's port
-  int parameter = -1;  // the effect's parameter index; -1 for the level and audio
+  const eq::ParameterInfo* info = nullptr;  // nullptr for an audio port or an index past the last port
+  Quantity quantity = Quantity::bandGain;   // meaningful only with info
+  int band = 0;                             // 1..10 for a band's port
+  int parameter = -1;                       // the effect's parameter index; -1 for the level and audio
   const char* symbol = "";
   const char* name = "";
   float minimum = 0.0f;
@@ -39,7 +41,7 @@ struct ControlPort {
   float defaultValue = 0.0f;
 };
 
-// Quantity::none for an audio port or an index past the last port.
+// A port without info for an audio port or an index past the last port.
 ControlPort controlPort(std::uint32_t port);
 // The port that carries a parameter, or kPortCount where none does.
 std::uint32_t portOfParameter(int parameter);
