@@ -69,7 +69,7 @@ class EqEffect : public AudioEffectX {
   std::atomic<float> bandGain[dsp::kBandCount + 1];
   std::atomic<float> bandWidth[dsp::kBandCount + 1];
   std::atomic<float> bandFreq[dsp::kBandCount + 1];
-  std::atomic<float> outGain{0.5f};
+  std::atomic<float> outGain;
   std::atomic<float> serialValue{0.0f};
   std::atomic<float> meterValue{0.0f};
   std::atomic<float> bandExtra[dsp::kBandCount + 1];

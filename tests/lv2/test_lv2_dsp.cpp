@@ -8,11 +8,16 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dsp/parameter_layout.h"
+#include "dsp/parameter_table.h"
 #include "lv2/port_layout.h"
 #include "tests/loaded_plugin.h"
 
@@ -319,6 +324,50 @@ TEST(Lv2Dsp, TheLevelPortIsTheMeterInDbfs) {
   EXPECT_EQ(lv2p::levelDbfs(-kInf), -120.0f);
   EXPECT_EQ(lv2p::levelDbfs(kNaN), -120.0f);
   EXPECT_EQ(lv2p::levelDbfs(10.0f), lv2p::controlPort(lv2p::kLevelPort).maximum);
+}
+
+// The description hosts read states each parameter's row of the table:
+// symbol, name, range and default, each as the float the port converts with.
+TEST(Lv2Dsp, TheDescriptionStatesTheParameterTable) {
+  std::ifstream file(std::string(VELTRIS_LV2_BUNDLE) + "veltris.ttl");
+  ASSERT_TRUE(file) << VELTRIS_LV2_BUNDLE;
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string turtle = text.str();
+  std::map<std::uint32_t, std::string> blocks;
+  const std::regex portBlock(R"(\[([^\[\]]*lv2:index (\d+) ;[^\[\]]*)\])");
+  for (auto it = std::sregex_iterator(turtle.begin(), turtle.end(), portBlock); it != std::sregex_iterator(); ++it) {
+    blocks[static_cast<std::uint32_t>(std::stoul((*it)[2]))] = (*it)[1];
+  }
+  ASSERT_EQ(blocks.size(), lv2p::kPortCount);
+  auto field = [](const std::string& block, const char* key) {
+    std::smatch m;
+    const std::regex pattern(std::string(key) + R"( ("[^"]*"|[-+0-9.eE]+) ;)");
+    return std::regex_search(block, m, pattern) ? m[1].str() : std::string();
+  };
+  auto number = [&](const std::string& block, const char* key) {
+    return std::strtof(field(block, key).c_str(), nullptr);
+  };
+  int rows = 0;
+  for (std::uint32_t port = lv2p::kFirstBandPort; port < lv2p::kPortCount; ++port) {
+    const lv2p::ControlPort c = lv2p::controlPort(port);
+    ASSERT_NE(c.info, nullptr) << port;
+    const eq::ParameterInfo& row = *c.info;
+    const std::string& block = blocks[port];
+    SCOPED_TRACE(block);
+    if (row.quantity == eq::Quantity::bypass) continue;  // the enabled port, inverted
+    ++rows;
+    EXPECT_EQ(field(block, "lv2:symbol"), '"' + std::string(row.symbol) + '"');
+    EXPECT_EQ(field(block, "lv2:name"), '"' + std::string(row.shortTitle) + '"');
+    EXPECT_EQ(number(block, "lv2:minimum"), static_cast<float>(row.minimum));
+    EXPECT_EQ(number(block, "lv2:maximum"), static_cast<float>(row.maximum));
+    EXPECT_EQ(number(block, "lv2:default"), static_cast<float>(row.defaultPhysical));
+    EXPECT_EQ(block.find("OutputPort") != std::string::npos, (row.flags & eq::kReadOnly) != 0);
+  }
+  // Every row that VST 2 shows has its port.
+  int vst2Rows = 0;
+  for (int r = 0; r < eq::kParameterRowCount; ++r) vst2Rows += (eq::parameterRow(r).flags & eq::kInVst2) != 0;
+  EXPECT_EQ(rows, vst2Rows);
 }
 
 }  // namespace
