@@ -13,6 +13,7 @@ int parameterOfPort(std::uint32_t port) {
   }
   if (port == kOutputGainPort) return eq::kOutGainIndex;
   if (port == kLevelPort) return eq::kMeterIndex;
+  if (port == kEnabledPort) return eq::kBypassIndex;
   return -1;
 }
 
@@ -32,6 +33,12 @@ ControlPort controlPort(std::uint32_t port) {
   c.minimum = static_cast<float>(info->minimum);
   c.maximum = static_cast<float>(info->maximum);
   c.defaultValue = static_cast<float>(info->defaultPhysical);
+  if (port == kEnabledPort) {
+    // The designation's own symbol and sense, which hosts look for.
+    c.symbol = "enabled";
+    c.name = "Enabled";
+    c.defaultValue = realValue(Quantity::bypass, info->defaultNormalised);
+  }
   return c;
 }
 
@@ -49,8 +56,9 @@ float parameterValue(Quantity quantity, float real) {
     case Quantity::bandQ:
     case Quantity::outputGain:
       return static_cast<float>(eq::toNormalised(quantity, real));
-    case Quantity::level:
     case Quantity::bypass:
+      return real > 0.0f ? 0.0f : 1.0f;
+    case Quantity::level:
       break;
   }
   return 0.0f;
@@ -63,8 +71,9 @@ float realValue(Quantity quantity, float value) {
     case Quantity::bandQ:
     case Quantity::outputGain:
       return static_cast<float>(eq::toPhysical(quantity, value));
-    case Quantity::level:
     case Quantity::bypass:
+      return eq::toPhysical(quantity, value) >= 0.5 ? 0.0f : 1.0f;
+    case Quantity::level:
       break;
   }
   return 0.0f;

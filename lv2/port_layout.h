@@ -14,9 +14,10 @@ namespace veltris_lv2 {
 constexpr const char* kPluginUri = "urn:qorn:veltris";
 constexpr const char* kUiUri = "urn:qorn:veltris:ui";
 
-// Audio first, then gain, frequency and Q of each band, the output gain and
-// the level. Saved sessions name ports by symbol, hosts by index: neither
-// may change.
+// Audio first, then gain, frequency and Q of each band, the output gain, the
+// level and the enabled switch (lv2:enabled: 1 plays the equaliser, 0 is
+// the effect's bypass). Saved sessions name ports by symbol, hosts by index:
+// neither may change, and new ports go at the end.
 constexpr std::uint32_t kAudioInLeft = 0;
 constexpr std::uint32_t kAudioInRight = 1;
 constexpr std::uint32_t kAudioOutLeft = 2;
@@ -25,7 +26,8 @@ constexpr std::uint32_t kFirstBandPort = 4;
 constexpr std::uint32_t kPortsPerBand = 3;
 constexpr std::uint32_t kOutputGainPort = kFirstBandPort + dsp::kBandCount * kPortsPerBand;
 constexpr std::uint32_t kLevelPort = kOutputGainPort + 1;
-constexpr std::uint32_t kPortCount = kLevelPort + 1;
+constexpr std::uint32_t kEnabledPort = kLevelPort + 1;
+constexpr std::uint32_t kPortCount = kEnabledPort + 1;
 
 using eq::Quantity;
 
@@ -49,6 +51,8 @@ std::uint32_t portOfParameter(int parameter);
 // Real units (dB, Hz, Q) to the effect's value and back. Values outside the
 // port's range, NaN and infinities pass through as the inverse maps make
 // them: the effect stores what it is given and clamps where it uses it.
+// For the bypass the port is the enabled switch, so the values are
+// inverted: a port value above 0 (a toggle's "on") is bypass 0.
 float parameterValue(Quantity quantity, float real);
 float realValue(Quantity quantity, float normalised);  // clamped to 0..1 first
 

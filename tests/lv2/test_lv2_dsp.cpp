@@ -370,4 +370,73 @@ TEST(Lv2Dsp, TheDescriptionStatesTheParameterTable) {
   EXPECT_EQ(rows, vst2Rows);
 }
 
+double largestStep(const std::vector<float>& x, std::size_t from, std::size_t to) {
+  double step = 0.0;
+  for (std::size_t n = std::max<std::size_t>(from, 1); n < to; ++n)
+    step = std::max(step, std::fabs(static_cast<double>(x[n]) - x[n - 1]));
+  return step;
+}
+
+// The enabled port is the effect's bypass: off, the output fades to the input
+// and is then the input bit for bit; on again, it fades back to exactly what
+// an instance never bypassed plays. No step at either switch is larger than
+// the signals' own plus the fade's slope. A host that starts bypassed hears
+// the input from the first sample.
+TEST(Lv2Dsp, TheEnabledPortBypassesWithoutAClick) {
+  constexpr double kRate = 48000;
+  constexpr std::size_t kChunk = 4096;
+  const std::size_t fade = static_cast<std::size_t>(std::lround(kRate * 0.01));
+  Lv2Instance lv2(kRate), plain(kRate);
+  ASSERT_TRUE(lv2.ok() && plain.ok());
+  EXPECT_EQ(lv2.controls[lv2p::kEnabledPort], 1.0f);
+  for (Lv2Instance* instance : {&lv2, &plain}) {
+    instance->controls[bandPort(4, 0)] = 12.0f;
+    instance->controls[bandPort(4, 1)] = 1000.0f;
+    instance->controls[bandPort(1, 0)] = -9.0f;
+    instance->activate();
+  }
+  StereoBuffer input(0);
+  StereoBuffer out(0), wet(0);
+  for (float enabled : {1.0f, 0.0f, 1.0f}) {
+    const StereoBuffer chunk = testing_support::noise(kChunk, 0.5f, static_cast<unsigned>(input.size() + 1));
+    lv2.controls[lv2p::kEnabledPort] = enabled;
+    out = concat(out, lv2.render(chunk));
+    wet = concat(wet, plain.render(chunk));
+    input = concat(input, chunk);
+  }
+  for (std::size_t n = 0; n < input.size(); ++n) {
+    const bool bypassed = n >= kChunk + fade - 1 && n < 2 * kChunk;
+    const bool equalised = n < kChunk || n >= 2 * kChunk + fade - 1;
+    if (bypassed) {
+      ASSERT_EQ(out.left[n], input.left[n]) << n;
+      ASSERT_EQ(out.right[n], input.right[n]) << n;
+    } else if (equalised) {
+      ASSERT_EQ(out.left[n], wet.left[n]) << n;
+      ASSERT_EQ(out.right[n], wet.right[n]) << n;
+    }
+  }
+  for (std::size_t at : {kChunk, 2 * kChunk}) {
+    for (std::vector<float> StereoBuffer::*channel : {&StereoBuffer::left, &StereoBuffer::right}) {
+      const std::vector<float>& x = input.*channel;
+      const std::vector<float>& w = wet.*channel;
+      double difference = 0.0;
+      for (std::size_t n = at - fade; n < at + 2 * fade; ++n)
+        difference = std::max(difference, std::fabs(static_cast<double>(x[n]) - w[n]));
+      const double own = std::max(largestStep(x, at - fade, at + 2 * fade), largestStep(w, at - fade, at + 2 * fade));
+      EXPECT_LE(largestStep(out.*channel, at - fade, at + 2 * fade), own + difference / static_cast<double>(fade))
+          << "a click at " << at;
+    }
+  }
+
+  Lv2Instance early(kRate);
+  ASSERT_TRUE(early.ok());
+  early.controls[bandPort(4, 0)] = 12.0f;
+  early.controls[lv2p::kEnabledPort] = 0.0f;
+  early.activate();
+  const StereoBuffer first = testing_support::noise(kChunk);
+  const StereoBuffer heard = early.render(first);
+  EXPECT_EQ(heard.left, first.left);
+  EXPECT_EQ(heard.right, first.right);
+}
+
 }  // namespace
