@@ -119,29 +119,24 @@ bool sameIgnoringCase(const char* a, const char* b) {
 }
 
 // Fixed-point text of a value, independent of the host's locale: hosts that
-// set LC_NUMERIC would otherwise turn "6.0" into "6,0".
+// set LC_NUMERIC would otherwise turn "6.0" into "6,0". The digits come from
+// the rounded whole number of last places, the point goes in by hand.
 void fixedText(double value, int decimals, bool sign, const char* unit, char* text, std::size_t size) {
   if (size == 0) return;
+  const char* space = *unit != '\0' ? " " : "";
   if (!std::isfinite(value)) {
-    std::snprintf(text, size, "%s%s%s", std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf", *unit ? " " : "", unit);
+    std::snprintf(text, size, "%s%s%s", std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf", space, unit);
     return;
   }
-  const double scale = decimals == 2 ? 100.0 : decimals == 1 ? 10.0 : 1.0;
-  const double scaled = std::round(std::fabs(value) * scale);
+  const double scaled = std::round(std::fabs(value) * std::pow(10.0, decimals));
   // Below a half of the last digit it reads as zero, and zero has no sign of its own.
-  const bool negative = value < 0.0 && scaled > 0.0;
-  const char* signText = negative ? "-" : sign ? "+" : "";
-  if (scaled >= 9e15) {
-    std::snprintf(text, size, "%s%.0f%s%s", signText, std::fabs(value), *unit ? " " : "", unit);
-    return;
-  }
-  const auto whole = static_cast<long long>(scaled / scale);
-  const auto fraction = static_cast<long long>(scaled - static_cast<double>(whole) * scale);
-  if (decimals == 0) {
-    std::snprintf(text, size, "%s%lld%s%s", signText, whole, *unit ? " " : "", unit);
-  } else {
-    std::snprintf(text, size, "%s%lld.%0*lld%s%s", signText, whole, decimals, fraction, *unit ? " " : "", unit);
-  }
+  const char* signText = value < 0.0 && scaled > 0.0 ? "-" : sign ? "+" : "";
+  char digits[400];
+  std::snprintf(digits, sizeof digits, "%0*.0f", decimals + 1, scaled);
+  const std::size_t length = std::strlen(digits);
+  const std::size_t whole = length - static_cast<std::size_t>(decimals);
+  std::snprintf(text, size, "%s%.*s%s%s%s%s", signText, static_cast<int>(whole), digits, decimals > 0 ? "." : "",
+                digits + whole, space, unit);
 }
 
 void frequencyText(double hz, char* text, std::size_t size) {
