@@ -20,6 +20,8 @@ AEffGUIEditor::AEffGUIEditor(EditorOwner& owner) : AEffEditor(nullptr), effectOw
 long AEffGUIEditor::getRect(vst2::ERect** outRect) {
   // Closed, the size follows the system's scale as it is now; open, it is the window's.
   updateRect(frame != nullptr ? openScale : effectiveScale());
+  reportedWidth = rect.right;
+  reportedHeight = rect.bottom;
   *outRect = &rect;
   return 1;
 }
@@ -42,6 +44,13 @@ double AEffGUIEditor::effectiveScale(void* parent) const { return hostScale > 0.
 double AEffGUIEditor::scaleForOpen(void* parent) {
   openScale = effectiveScale(parent);
   updateRect(openScale);
+  // The parent's screen may ask for another scale than the one the size was
+  // reported at (Windows: another monitor's DPI); the host gets the room first.
+  if (reportedWidth != 0 && (rect.right != reportedWidth || rect.bottom != reportedHeight)) {
+    reportedWidth = rect.right;
+    reportedHeight = rect.bottom;
+    owner().resizeWindow(rect.right, rect.bottom);
+  }
   return openScale;
 }
 
@@ -62,6 +71,8 @@ void AEffGUIEditor::rescaleOpenFrame(double scale) {
   if (scale == openScale || !frame->setScale(scale)) return;
   openScale = scale;
   updateRect(openScale);
+  reportedWidth = rect.right;
+  reportedHeight = rect.bottom;
   owner().resizeWindow(rect.right, rect.bottom);
 }
 

@@ -76,4 +76,6 @@ class AEffGUIEditor : public AEffEditor, public FrameOwner {
   long logicalHeight = 0;
   double hostScale = 0.0;  // 0: none handed over
   double openScale = 1.0;  // what the open frame draws at
+  long reportedWidth = 0;  // the size getRect last reported, 0 before it was asked
+  long reportedHeight = 0;
 };

@@ -214,6 +214,35 @@ TEST(EditorScale, AMoveToAScreenOfAnotherScaleFollowsItUnlessTheHostChoseOne) {
   EXPECT_TRUE(chosen.calls.empty());
 }
 
+TEST(EditorScale, OpeningAtAnotherScaleThanTheReportedSizeAsksTheHostForTheRoom) {
+  std::vector<HostCall> calls;
+  recordedCalls = &calls;
+  EqEffectWithEditor effect(recordingHost);
+  vst2::ERect* rect = nullptr;
+  effect.dispatcher(vst2::effEditGetRect, 0, 0, &rect, 0);
+  EXPECT_EQ(rect->right, 255);
+  // The desktop's scale changes between the host's question and the open.
+  setenv("GDK_SCALE", "2", 1);
+  ASSERT_EQ(effect.dispatcher(vst2::effEditOpen, 0, 0, nullptr, 0), 1);
+  unsetenv("GDK_SCALE");
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].opcode, vst2::audioMasterSizeWindow);
+  EXPECT_EQ(calls[0].index, 510);
+  EXPECT_EQ(calls[0].value, 60);
+  effect.dispatcher(vst2::effEditGetRect, 0, 0, &rect, 0);
+  EXPECT_EQ(rect->right, 510);
+  // Reopened at the scale it reported: nothing to ask.
+  effect.dispatcher(vst2::effEditClose, 0, 0, nullptr, 0);
+  setenv("GDK_SCALE", "2", 1);
+  calls.clear();
+  effect.dispatcher(vst2::effEditGetRect, 0, 0, &rect, 0);
+  ASSERT_EQ(effect.dispatcher(vst2::effEditOpen, 0, 0, nullptr, 0), 1);
+  unsetenv("GDK_SCALE");
+  EXPECT_TRUE(calls.empty());
+  effect.dispatcher(vst2::effEditClose, 0, 0, nullptr, 0);
+  recordedCalls = nullptr;
+}
+
 TEST(EditorScale, ScaledDownTheDrawingIsTheOneAtOneTimes) {
   OpenEditor one(1.0);
   const Pixels base = pixelsOf(one.frame());
