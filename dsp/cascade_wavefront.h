@@ -1,6 +1,21 @@
-// The ten bands as two chains run side by side in the two halves of each
-// register, so that all twenty states stay in registers and every
-// instruction does the work of two bands.
+// The vector kernels' cascade. Each band is the identity plus a correction
+// on a direct-form-II state (the table's SectionForm): w = x - a1·w1 - a2·w2,
+// a shelf's output y = x + e0·w + e1·w1 + e2·w2 and a bell's, whose b1 is its
+// a1, y = x + e0·(w - w2). At 0 dB the design gives b = (1, a1, a2) exactly,
+// so a flat band's corrections are 0 and it passes its input bit for bit.
+// cascade_reference.cpp relates this to the plain direct form I. The AVX2
+// kernel fuses its multiply-adds and the SSE2 one rounds product and sum
+// apart, in the same order, so the two differ in the last bits; each is held
+// to twice the plain form's error against an extended-precision model.
+//
+// Bands 1 to 5 and 6 to 10 run as two chains side by side in the two halves
+// of each register, the second kLag frames behind, its input handed on
+// through a short line on the stack: all twenty states stay in registers,
+// every instruction does the work of two bands, and two steps run
+// interleaved. Because a direct-form-II state holds the input after the
+// poles (up to 10^7 times the signal in a low band at a high rate), new
+// coefficients would turn it into a burst; the state also keeps the last two
+// values of every signal, from which retune() takes it over (cascade.h).
 //
 // The words, as the kernels use them:
 //   chain  bands 1 to 5 (chain 0) or bands 6 to 10 (chain 1). Chain 1 works
@@ -16,24 +31,28 @@
 //          kLag steps later.
 //   Vec    floats of the output stage, 8 on AVX2 and 4 on SSE2.
 //
-// The wavefront, one step (kRows = kLag = 5):
+// One step, t counting the steps of a chunk and in[] its staged input
+// frames (kRows = kLag = 5):
 //
 //   row          0        1        2        3        4
-//   chain 0   band 1 > band 2 > band 3 > band 4 > band 5  > line[t + 5]  frame t
-//   chain 1   band 6 > band 7 > band 8 > band 9 > band 10 > out[t]       frame t - 5
+//   chain 0   band 1 > band 2 > band 3 > band 4 > band 5  > line[t + 5]   in[t]
+//   chain 1   band 6 > band 7 > band 8 > band 9 > band 10 > out[t]        in[t - 5]
 //               ^
-//               line[t]: band 5's output for frame t - 5, from step t - 5
+//               line[t]: band 5's output for in[t - 5], from step t - 5
 //
-// and the steps of one stretch of `count` frames, by the frame each chain
-// works on (z: zeros, whose outputs go nowhere):
+// The steps of one stretch of `count` frames (count >= kShortStretch), by
+// the frame of the stretch that each chain works on; z are zeros, whose
+// outputs go nowhere:
 //
-//   phase          ramp in      whole chunks              ramp out
-//   step           0 ..  4      5 .. count-3  count-2,-1  count .. count+4
-//   chain 0        0 ..  4      5 .. count-3  kept tail   z   .. z
-//   chain 1        z ..  z      0 .. count-8  count-7,-6  count-5 .. count-1
-//                                                         (the last two kept)
-//   afterwards     chain 1's                              chain 0's state
-//                  state back                             back
+//   phase        ramp in   whole chunks   chain 0's     ramp out
+//                                         kept tail
+//   step         0 .. 4    5 .. count-3   count-2, -1   count .. count+4
+//   chain 0      0 .. 4    5 .. count-3   count-2, -1   z .. z
+//   chain 1      z .. z    0 .. count-8   count-7, -6   count-5 .. count-1
+//                                                       (the last two its
+//                                                       kept tail)
+//   afterwards   chain 1 gets its state back            chain 0 gets its
+//                                                       state back
 //
 // The kept tail keeps every row's output for the last two frames of each
 // chain: the last two signals of every band, which the state holds for
@@ -60,7 +79,7 @@
 namespace dsp::wavefront {
 
 constexpr int kChunk = 128;  // steps staged at once on the stack
-// Below this many samples the ramps in and out of the lanes cost more than
+// Below this many samples the ramps in and out of the chains cost more than
 // they save, and each sample runs through the bands one after another.
 constexpr int kShortStretch = 24;
 // The last two values of each signal, which the state keeps.
@@ -92,7 +111,7 @@ struct Kernel {
   static_assert(kRows * kChains == kBandCount, "every band has its place in the rows");
   // Steps from band 1 taking a frame to band 10 giving it out.
   static constexpr int kLag = (kChains - 1) * kRows;
-  static_assert(kShortStretch > kLag + kTail && kLag >= kTail, "the lanes have a steady part");
+  static_assert(kShortStretch > kLag + kTail && kLag >= kTail, "the chains have whole chunks between the ramps");
 
   struct Coefficients {
     Quad na1[kRows], na2[kRows], e0[kRows], e1[kRows], e2[kRows];
@@ -266,7 +285,7 @@ struct Kernel {
     }
   }
 
-  // What the phases of one stretch in the lanes share, on the stack.
+  // What the phases of a stretch in the chains share, on the stack.
   struct Wave {
     Coefficients c;
     States h;
@@ -309,7 +328,7 @@ struct Kernel {
 
   // The kept tail of a chain: kTail steps from step `from` that keep what
   // every row gives out as the state's last two signals of the chain's
-  // bands, and for chain 0 the input as the lanes took it, offset and all.
+  // bands, and for chain 0 the input as the steps took it, offset and all.
   static void keptTail(Wave& w, CascadeState& s, double (*line)[2], int from, int chain) {
     for (int tail = 0; tail < kTail; ++tail) {
       const int j = from + tail;
@@ -369,7 +388,7 @@ struct Kernel {
     float* outR = buffers.outputs[1] + first;
     // Every input of a sample is read before any output is written, so the
     // buffers may alias: a short stretch takes each sample's inputs first,
-    // and the lanes' outputs trail their inputs by kLag samples.
+    // and band 10's outputs trail their inputs by kLag samples.
     if (count < kShortStretch) {
       float g = gain.currentGain;
       const float target = gain.gainTarget;
