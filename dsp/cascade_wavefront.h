@@ -111,7 +111,8 @@ struct Kernel {
   static_assert(kRows * kChains == kBandCount, "every band has its place in the rows");
   // Steps from band 1 taking a frame to band 10 giving it out.
   static constexpr int kLag = (kChains - 1) * kRows;
-  static_assert(kShortStretch > kLag + kTail && kLag >= kTail, "the chains have whole chunks between the ramps");
+  static_assert(kShortStretch > kLag + kTail && kLag >= kTail,
+                "a stretch in the chains has room for the ramps and both kept tails");
 
   struct Coefficients {
     Quad na1[kRows], na2[kRows], e0[kRows], e1[kRows], e2[kRows];
@@ -350,7 +351,7 @@ struct Kernel {
       // The line goes on where the last chunk left it.
       for (int j = 0; j < kLag; ++j) T::pairStore(w.line[j], T::pairLoad(w.line[n + j]));
       n = low(kChunk, count - t0);
-      if (count - t0 - n > 0 && count - t0 - n < kTail) n -= kTail;  // the kept steps in one chunk
+      if (count - t0 - n > 0 && count - t0 - n < kTail) n -= kTail;  // the kept tail in one chunk
       Out::stageInput(inL + t0, inR + t0, n, w.stage);
       if (t0 + n < count) {
         steps(w.c, w.h, w.stage, w.line, w.out, n);
