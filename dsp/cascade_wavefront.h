@@ -195,8 +195,9 @@ struct Kernel {
     }
   }
 
-  // Row r of one step, on its input x.
-  static Quad throughRow(const Coefficients& c, States& h, int r, Quad x) {
+  // Row r of one step, on its input x. Inlined always: r is a constant only
+  // once it is, and a call would take the states out of registers.
+  [[gnu::always_inline]] static Quad throughRow(const Coefficients& c, States& h, int r, Quad x) {
     Quad w;
     const Quad y = shelfForm(r) ? shelf(c.na1[r], c.na2[r], c.e0[r], c.e1[r], c.e2[r], x, h.w1[r], h.w2[r], w)
                                 : bell(c.na1[r], c.na2[r], c.e0[r], x, h.w1[r], h.w2[r], w);
