@@ -250,6 +250,12 @@ struct Kernel {
     T::storeChain0(line[t + kLag], x);
     T::storeChain1Floats(out + 2 * t, x);
   }
+  // Step t alone: for the few steps of a ramp, where a call of steps() and
+  // its copy of the states would cost more than the steps.
+  static void step(const Coefficients& c, States& h, const float* in, double (*line)[2], float* out, int t) {
+    Quad unused[kRows];
+    keptStep(c, h, in, line, out, t, unused);
+  }
 
   // One sample through bands K to 10, its signals kept as the newest ones,
   // in s.y[newest]: the whole of a short stretch, where x stays in a register
@@ -372,7 +378,7 @@ struct Kernel {
     const States before = w.h;
     double(*line)[2] = w.line + lastChunk;
     for (int j = 0; j < 2 * kLag; ++j) w.stage[j] = 0.0f;
-    steps(w.c, w.h, w.stage, line, w.out, kLag - kTail);
+    for (int j = 0; j < kLag - kTail; ++j) step(w.c, w.h, w.stage, line, w.out, j);
     keptTail(w, s, line, kLag - kTail, 1);
     for (int r = 0; r < kRows; ++r) {
       w.h.w1[r] = T::joinChains(before.w1[r], w.h.w1[r]);
