@@ -7,7 +7,7 @@
 
 #include "core/refresh_interval.h"
 #include "dsp/band_design.h"
-#include "dsp/parameter_layout.h"
+#include "dsp/parameter_table.h"
 #include "host/validate/audio_support.h"
 
 namespace validate {
@@ -147,7 +147,7 @@ double worstBandError(TestContext& context, double rate, const BandSetting (&ban
     plugin->setParameter(eq::bandParameter(k + 1, eq::BandRole::width), bands[k].width);
     plugin->setParameter(eq::bandParameter(k + 1, eq::BandRole::frequency), bands[k].frequency);
   }
-  plugin->setParameter(eq::kOutGainIndex, 0.5f);
+  plugin->setParameter(eq::kOutGainIndex, eq::defaultNormalised(eq::kOutGainIndex));
   Processor processor(*plugin, 512);
   processor.runSilence(512);
   if (change == RateChange::withSuspend) plugin->suspend();
