@@ -1,7 +1,8 @@
 # The layers include only what lies below them: the toolkit (vstgui/) knows no
 # plug-in format and nothing of the program; the controls know the toolkit;
 # the editor knows the controls and the toolkit, and the VST 2 interface only
-# in its adapter (aeffguieditor.*); nothing but core/ knows the effect.
+# in its adapter (aeffguieditor.*); nothing but core/ knows the effect; the
+# VST 3 interface declarations (vst3/interface/) know nothing of the program.
 #
 #   cmake -DSOURCE_DIR=<repository> -DSTAMP=<file> -P CheckLayering.cmake
 #
@@ -14,7 +15,8 @@ cmake_minimum_required(VERSION 3.20)
 set(rules
   "vstgui:vst2/,controls/,editor/,core/,dsp/,host/:"
   "controls:vst2/,editor/,core/,host/:"
-  "editor:vst2/,core/,host/:editor/aeffguieditor.h,editor/aeffguieditor.cpp")
+  "editor:vst2/,core/,host/:editor/aeffguieditor.h,editor/aeffguieditor.cpp"
+  "vst3/interface:vst2/,vstgui/,controls/,editor/,core/,dsp/,host/,lv2/:")
 
 set(faults "")
 foreach(rule IN LISTS rules)
