@@ -4,8 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "vst3/editor_link.h"
+#include "vst3/interface/gui.h"
 #include "vst3/messages.h"
 #include "vst3/parameters.h"
+#include "vst3/plug_view.h"
 #include "vst3/state_chunk.h"
 #include "vst3/stream_io.h"
 
@@ -21,7 +24,10 @@ Controller::Controller() {
   }
 }
 
-Controller::~Controller() { terminate(); }
+Controller::~Controller() {
+  terminate();
+  delete link.exchange(nullptr);
+}
 
 vst3::uint32 Controller::release() {
   const vst3::uint32 left = references.drop();
@@ -222,11 +228,31 @@ void Controller::editorGesture(int index, bool begin) {
   }
 }
 
-vst3::IPlugView* Controller::createView(vst3::FIDString) { return nullptr; }
+vst3::IPlugView* Controller::createView(vst3::FIDString name) {
+  if (name == nullptr || std::strcmp(name, vst3::kEditorViewName) != 0) return nullptr;
+  try {
+    if (link.load() == nullptr) link.store(new (std::nothrow) EditorLink(*this));
+  } catch (...) {
+    // Nothing may escape into the host: no editor then.
+  }
+  EditorLink* made = link.load();
+  return made != nullptr ? PlugView::create(*this, *made) : nullptr;
+}
 
-void Controller::notifyView(int) {}
+// Any thread: the editor takes the value at its next idle.
+void Controller::notifyView(int index) {
+  if (EditorLink* l = link.load(std::memory_order_acquire)) {
+    l->editor.setParameter(index, static_cast<float>(values[index].load(std::memory_order_relaxed)));
+  }
+}
 
-void Controller::viewClosed(ControllerView* closed) {
+bool Controller::claimEditor(PlugView* claimant) {
+  if (view != nullptr && view != claimant) return false;
+  view = claimant;
+  return true;
+}
+
+void Controller::viewClosed(PlugView* closed) {
   if (view == closed) view = nullptr;
 }
 

@@ -13,7 +13,8 @@
 
 namespace veltris_vst3 {
 
-class ControllerView;
+class EditorLink;
+class PlugView;
 
 class Controller final : public vst3::IEditController, public vst3::IUnitInfo, public vst3::IConnectionPoint {
  public:
@@ -77,7 +78,9 @@ class Controller final : public vst3::IEditController, public vst3::IUnitInfo, p
   float editorValue(int index);
   void editorEdit(int index, float value);
   void editorGesture(int index, bool begin);
-  void viewClosed(ControllerView* view);
+  // One view at a time shows the editor: false while another holds it.
+  bool claimEditor(PlugView* view);
+  void viewClosed(PlugView* view);
 
  private:
   Controller();
@@ -91,7 +94,9 @@ class Controller final : public vst3::IEditController, public vst3::IUnitInfo, p
   vst3::IComponentHandler* handler = nullptr;
   vst3::IConnectionPoint* peer = nullptr;
   SharedEffect* shared = nullptr;
-  ControllerView* view = nullptr;
+  // Made with the first view and kept: the editor lives as long as its controller.
+  std::atomic<EditorLink*> link{nullptr};
+  PlugView* view = nullptr;
 };
 
 }  // namespace veltris_vst3
