@@ -3,6 +3,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "vst3/controller.h"
 #include "vstgui/cframe.h"
 
@@ -13,6 +17,10 @@ constexpr vst3::linux_ui::TimerInterval kIdleMilliseconds = 33;
 
 #if defined(_WIN32)
 constexpr const char* kPlatformType = vst3::kPlatformTypeHWND;
+
+// Windows has no host run loop: a timer of the editor's own window idles
+// it, on the thread that made the window. The timer's ID is the view.
+void CALLBACK idleTimer(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cast<PlugView*>(id)->onTimer(); }
 #else
 constexpr const char* kPlatformType = vst3::kPlatformTypeX11EmbedWindowID;
 #endif
@@ -74,6 +82,13 @@ vst3::tresult PlugView::attached(void* parent, vst3::FIDString type) {
     return vst3::kResultFalse;
   }
   isAttached = true;
+#if defined(_WIN32)
+  if (const CFrame* frame = link.editor.getFrame()) {
+    auto* window = reinterpret_cast<HWND>(frame->getNativeWindow());
+    windowTimer = window != nullptr && SetTimer(window, reinterpret_cast<UINT_PTR>(this),
+                                                static_cast<UINT>(kIdleMilliseconds), idleTimer) != 0;
+  }
+#endif
   if (runLoop != nullptr) {
     timerRegistered = runLoop->registerTimer(this, kIdleMilliseconds) == vst3::kResultOk;
     const CFrame* frame = link.editor.getFrame();
@@ -93,6 +108,12 @@ void PlugView::stopRunLoop() {
 vst3::tresult PlugView::removed() {
   stopRunLoop();
   if (!isAttached) return vst3::kResultOk;
+#if defined(_WIN32)
+  if (const CFrame* frame = link.editor.getFrame(); frame != nullptr && windowTimer) {
+    KillTimer(reinterpret_cast<HWND>(frame->getNativeWindow()), reinterpret_cast<UINT_PTR>(this));
+  }
+  windowTimer = false;
+#endif
   isAttached = false;
   link.editor.close();
   owner.viewClosed(this);

@@ -57,6 +57,7 @@ class PlugView final : public vst3::IPlugView,
   vst3::linux_ui::IRunLoop* runLoop = nullptr;
   bool timerRegistered = false;
   bool handlerRegistered = false;
+  bool windowTimer = false;  // Windows: the editor window's own idle timer
   bool isAttached = false;
   float scale = 1.0f;
 };

@@ -229,16 +229,28 @@ vst3::tresult HostApplication::createInstance(vst3::TUID cid, vst3::TUID interfa
 }
 
 std::unique_ptr<Module> Module::load(const std::string& bundle, std::string& error) {
+#if defined(_WIN32)
+  const std::string path =
+      bundle + (sizeof(void*) == 8 ? "/Contents/x86_64-win/veltris.vst3" : "/Contents/x86-win/veltris.vst3");
+#else
   const std::string path = bundle + "/Contents/x86_64-linux/veltris.so";
+#endif
   std::unique_ptr<Module> module(new Module());
   module->library = vsthost::openLibrary(path, error);
   if (module->library == nullptr) return nullptr;
-  using Entry = bool (*)(void*);
   using GetFactory = vst3::IPluginFactory*(VST3_CALL*)();
-  auto entry = reinterpret_cast<Entry>(module->symbol("ModuleEntry"));
   auto getFactory = reinterpret_cast<GetFactory>(module->symbol("GetPluginFactory"));
-  if (entry == nullptr || getFactory == nullptr || !entry(module->library)) {
-    error = "no ModuleEntry or GetPluginFactory, or ModuleEntry failed";
+#if defined(_WIN32)
+  using Entry = bool (*)();
+  auto entry = reinterpret_cast<Entry>(module->symbol("InitDll"));
+  const bool entered = entry != nullptr && entry();
+#else
+  using Entry = bool (*)(void*);
+  auto entry = reinterpret_cast<Entry>(module->symbol("ModuleEntry"));
+  const bool entered = entry != nullptr && entry(module->library);
+#endif
+  if (getFactory == nullptr || !entered) {
+    error = "no entry function or GetPluginFactory, or the entry function failed";
     return nullptr;
   }
   module->pluginFactory = getFactory();
@@ -253,7 +265,11 @@ Module::~Module() {
   if (pluginFactory != nullptr) pluginFactory->release();
   if (library == nullptr) return;
   using Exit = bool (*)();
+#if defined(_WIN32)
+  if (auto exitModule = reinterpret_cast<Exit>(symbol("ExitDll"))) exitModule();
+#else
   if (auto exitModule = reinterpret_cast<Exit>(symbol("ModuleExit"))) exitModule();
+#endif
   vsthost::closeLibrary(library);
 }
 
