@@ -268,17 +268,36 @@ const ParameterInfo* parameterInfoForName(const char* name) {
   return nullptr;
 }
 
+float defaultNormalised(int index) {
+  const ParameterInfo* info = parameterInfoForIndex(index);
+  return info != nullptr ? info->defaultNormalised : 0.0f;
+}
+
+double unclampedPhysical(Quantity quantity, float normalised) {
+  switch (quantity) {
+    case Quantity::bandGain:
+      return dsp::bandGainDb(normalised);
+    case Quantity::bandQ:
+      return dsp::bandQ(normalised);
+    case Quantity::bandFrequency:
+      return dsp::bandFrequencyHz(normalised);
+    case Quantity::outputGain:
+      return dsp::outputGainDb(normalised);
+    case Quantity::level:
+    case Quantity::bypass:
+      break;
+  }
+  return toPhysical(quantity, normalised);
+}
+
 double toPhysical(Quantity quantity, float normalised) {
   const float value = dsp::clampUnit(normalised);
   switch (quantity) {
     case Quantity::bandGain:
-      return dsp::bandGainDb(value);
     case Quantity::bandQ:
-      return dsp::bandQ(value);
     case Quantity::bandFrequency:
-      return dsp::bandFrequencyHz(value);
     case Quantity::outputGain:
-      return dsp::outputGainDb(value);
+      return unclampedPhysical(quantity, value);
     case Quantity::level: {
       // The meter's reading runs past 1 (up to 10), so it is not clamped to 0..1.
       const double dbfs = LevelMeter::readingToDbfs(normalised);

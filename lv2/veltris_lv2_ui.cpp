@@ -42,7 +42,8 @@ class PortOwner final : public EditorOwner {
       return false;
     }
     const ports::ControlPort c = ports::controlPort(port);
-    if (c.parameter < 0) return false;
+    // Audio ports and the enabled switch have no box in the editor.
+    if (c.parameter < 0 || c.parameter >= eq::kNumParams) return false;
     values[c.parameter].store(ports::parameterValue(c.quantity, real), std::memory_order_relaxed);
     parameter = c.parameter;
     return true;
