@@ -150,7 +150,7 @@ vst3::tresult Component::setState(vst3::IBStream* state) {
   for (int i = 0; i < eq::kNumParams; ++i) {
     if (values.present[i]) effect.setParameter(i, values.value[i]);
   }
-  if (values.present[eq::kBypassIndex]) shared->bypassed.store(values.value[eq::kBypassIndex] >= 0.5f);
+  if (values.present[eq::kBypassIndex]) effect.setBypass(values.value[eq::kBypassIndex] >= 0.5f);
   // Heard at once, also while processing, as a VST 2 program change is.
   effect.setProgram(0);
   return vst3::kResultOk;
@@ -163,7 +163,7 @@ vst3::tresult Component::getState(vst3::IBStream* state) {
     values.value[i] = effect.getParameter(i);
     values.present[i] = true;
   }
-  values.value[eq::kBypassIndex] = shared->bypassed.load() ? 1.0f : 0.0f;
+  values.value[eq::kBypassIndex] = effect.isBypassed() ? 1.0f : 0.0f;
   values.present[eq::kBypassIndex] = true;
   unsigned char bytes[kMostStateBytes];
   const std::size_t size = writeState(values, bytes, sizeof bytes);
@@ -206,7 +206,7 @@ vst3::tresult Component::setProcessing(vst3::TBool state) {
 void Component::applyChange(vst3::ParamID id, double value) {
   const float v = static_cast<float>(std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0));
   if (id == static_cast<vst3::ParamID>(eq::kBypassIndex)) {
-    shared->bypassed.store(v >= 0.5f, std::memory_order_relaxed);
+    effect.setBypass(v >= 0.5f);
     return;
   }
   const eq::ParameterInfo* row = rowOfId(id);
@@ -218,12 +218,6 @@ void Component::applyChange(vst3::ParamID id, double value) {
 void Component::run(float** in, float** out, vst3::int32 offset, vst3::int32 count) {
   float* inputs[2] = {in[0] + offset, in[1] + offset};
   float* outputs[2] = {out[0] + offset, out[1] + offset};
-  if (shared->bypassed.load(std::memory_order_relaxed)) {
-    for (int c = 0; c < 2; ++c) {
-      if (outputs[c] != inputs[c]) std::memmove(outputs[c], inputs[c], sizeof(float) * static_cast<std::size_t>(count));
-    }
-    return;
-  }
   effect.processReplacing(inputs, outputs, count);
 }
 

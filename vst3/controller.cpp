@@ -73,7 +73,7 @@ void Controller::store(const eq::ParameterInfo& row, double normalised, bool toE
   values[row.index].store(v, std::memory_order_relaxed);
   if (toEffect && shared != nullptr && (row.flags & eq::kReadOnly) == 0) {
     if (row.quantity == eq::Quantity::bypass) {
-      shared->bypassed.store(v >= 0.5, std::memory_order_relaxed);
+      shared->effect.setBypass(v >= 0.5);
     } else {
       shared->effect.setParameter(row.index, static_cast<float>(v));
     }

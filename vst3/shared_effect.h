@@ -25,7 +25,6 @@ class SharedEffect {
   std::uint64_t token() const { return id; }
 
   EqEffect effect{nullptr};
-  std::atomic<bool> bypassed{false};
 
  private:
   SharedEffect() = default;

@@ -214,6 +214,14 @@ TEST(Vst3Processing, BypassPassesTheInputAndIsSaved) {
   off.add(kBypass, 0, 0.0);
   other->process(again.at(0), again.at(0), 2048, &off);
   EXPECT_FALSE(again.left == copy.left);
+
+  // Switched on while playing, it fades over 10 ms and is then the input.
+  ParameterChanges on;
+  on.add(kBypass, 100, 1.0);
+  Stereo later(2048, 5), laterCopy(2048, 5);
+  other->process(later.at(0), later.at(0), 2048, &on);
+  EXPECT_NE(later.left[200], laterCopy.left[200]);
+  EXPECT_TRUE(std::equal(later.left.begin() + 100 + 480, later.left.end(), laterCopy.left.begin() + 100 + 480));
 }
 
 TEST(Vst3Processing, TheMeterIsPublishedEachBlock) {
