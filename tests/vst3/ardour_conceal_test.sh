@@ -6,7 +6,8 @@
 # not by class ID, so this also holds the VST 3's name to the VST 2's. The
 # same without the VST 3, and with the setting off, leaves the VST 2 normal.
 # Ardour's Lua bindings do not say what is concealed; a preloaded probe asks
-# its plug-in manager.
+# its plug-in manager. (Its GUI's plug-in selector then lists the concealed
+# VST 2 under "Show Hidden Only" alone, not under "Show All".)
 # Usage: ardour_conceal_test.sh VST2_LIBRARY BUNDLE STATUS_PROBE
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
