@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -89,6 +91,34 @@ TEST(Vst3EditorWindows, OpensAtTheHostsScaleAndAsksTheFrameToResize) {
   ASSERT_EQ(view->removed(), vst3::kResultOk);
   view->setFrame(nullptr);
   scale->release();
+  view->release();
+  display.destroy(parent);
+}
+
+// Without a factor of the host's, the editor takes the desktop's DPI: the
+// run on a desktop set to 192 dpi names the scale that follows from it.
+TEST(Vst3EditorWindows, TakesTheDesktopsScaleWhereTheHostGivesNone) {
+  const char* desktop = std::getenv("VELTRIS_DESKTOP_SCALE");
+  if (desktop == nullptr) GTEST_SKIP() << "for the run on a desktop of another DPI";
+  const double expected = std::atof(desktop);
+  const std::pair<int, int> wanted(static_cast<int>(std::lround(255 * expected)),
+                                   static_cast<int>(std::lround(30 * expected)));
+  validate::HostDisplay display;
+  ASSERT_TRUE(display.available());
+  auto instance = newInstance();
+  ASSERT_NE(instance, nullptr);
+  vst3::IPlugView* view = instance->controller->createView("editor");
+  ASSERT_NE(view, nullptr);
+  vst3::ViewRect size{};
+  ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
+  EXPECT_EQ(std::make_pair(size.right, size.bottom), wanted);
+  const auto parent = display.makeParent(600, 100);
+  ASSERT_EQ(view->attached(validate::HostDisplay::handle(parent), "HWND"), vst3::kResultOk);
+  display.sync();
+  const auto children = display.children(parent);
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(clientSize(children[0]), wanted);
+  view->removed();
   view->release();
   display.destroy(parent);
 }
