@@ -24,7 +24,7 @@ echo "Installed the LV2 bundle as $lv2_dir/veltris.lv2"
 
 demo="$PWD/$build/demo"
 mkdir -p "$demo"
-"$build/veltris" generate "$demo/test-signal.wav" --kind noise --seconds 5 --rate 48000
+"$build/veltris" generate "$demo/test-signal.wav" --kind noise --seconds 5 --rate 48000 --force
 # A warmer low end, a cut in the boxy low mids, some presence and air.
 "$build/veltris" render "$demo/test-signal.wav" "$demo/veltris-demo.wav" \
   --plugin "$install_dir/veltris.so" \

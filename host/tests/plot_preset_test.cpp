@@ -95,6 +95,18 @@ TEST(VeltrisPlot, PngIsWrittenAtomicallyAndDecodes) {
   cairo_surface_destroy(image);
 }
 
+TEST(VeltrisPlot, DashWritesTheChartToStandardOutput) {
+  TempDir dir;
+  const auto run = runTool(withPlugin({"plot", "-o", "-", "--width", "320", "--height", "200"}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+  hosttest::writeBytes(dir.file("out.png"), run.out);
+  cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file("out.png").c_str());
+  EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(image), 320);
+  cairo_surface_destroy(image);
+}
+
 TEST(VeltrisPreset, SaveThenLoadGivesEveryValueAndTheName) {
   TempDir dir;
   const std::string first = dir.file("first.fxp");

@@ -166,6 +166,8 @@ TEST_F(VeltrisRenderErrors, OneLineTheRightCodeAndAnUntouchedDisk) {
       {"preset save onto a dir", {"preset", "save", dir.path()}, 2, dir.path()},
       {"plot without output", {"plot"}, 1, "-o"},
       {"plot to a non-png", {"plot", "-o", dir.file("curve.jpg")}, 1, ".png"},
+      {"screenshot to a non-png", {"screenshot", "-o", dir.file("editor.jpg")}, 1, "editor.jpg.png"},
+      {"screenshot with no extension", {"screenshot", "-o", dir.file("editor")}, 1, "is a PNG"},
   };
   const std::string before = hosttest::readBytes(out);
   const auto listing = dir.entries();
