@@ -17,6 +17,7 @@
 #include "host/cli/progress.h"
 #include "host/cli/render_batch.h"
 #include "host/cli/render_file.h"
+#include "host/lib/atomic_file.h"
 #include "host/lib/audio_file.h"
 
 namespace veltris_cli {
@@ -59,7 +60,7 @@ int renderOne(const RenderOptions& options, const std::string& input, const std:
     throw ToolError(kExitUsage,
                     "refusing to overwrite the input " + input + " with the output (pass --force to allow it)");
   // Found out now rather than after a long render.
-  const std::string outputDir = directoryOf(output);
+  const std::string outputDir = directoryOf(vsthost::followLinks(output));
   if (::access(outputDir.c_str(), W_OK) != 0)
     throw ToolError(kExitInput, "cannot write " + output + ": " + outputDir + " is missing or not writable");
 

@@ -216,9 +216,21 @@ pid_t startTool(const std::vector<std::string>& args, const std::string& errPath
   return spawned == 0 ? child : -1;
 }
 
-// Runs the tool and sends it `signal` while a temporary file is in `dir`
-// (after a finished output when `afterOne`); the wait status, or -1 when no
-// write was caught before the tool ended.
+// True while `pid` holds a file of `dir` open: an output being written,
+// named or not (an unnamed one shows as "DIR/#INODE (deleted)").
+bool writesInto(pid_t pid, const std::string& dir) {
+  std::error_code error;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target.string().rfind(dir + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Runs the tool and sends it `signal` while it writes into `dir` (after a
+// finished output when `afterOne`); the wait status, or -1 when no write was
+// caught before the tool ended.
 int interruptWhileWriting(const std::vector<std::string>& args, const TempDir& dir, int signal, bool afterOne,
                           std::string& err) {
   const std::string errPath = dir.path() + ".stderr";
@@ -229,8 +241,7 @@ int interruptWhileWriting(const std::vector<std::string>& args, const TempDir& d
   while (!writing && std::chrono::steady_clock::now() < deadline && ::waitpid(child, nullptr, WNOHANG) == 0) {
     const auto names = dir.entries();
     const bool done = std::any_of(names.begin(), names.end(), [](const std::string& n) { return n[0] != '.'; });
-    writing = (done || !afterOne) &&
-              std::any_of(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
+    writing = (done || !afterOne) && writesInto(child, dir.path());
   }
   ::kill(child, signal);
   int status = 0;
@@ -278,19 +289,33 @@ TEST(VeltrisRenderBatch, AnInterruptedBatchLeavesOnlyWholeFiles) {
   }
 }
 
-TEST(VeltrisRenderBatch, AnInterruptedSingleRenderLeavesTheOutputAsItWas) {
+TEST(VeltrisRenderBatch, AnInterruptedOrKilledSingleRenderLeavesTheOutputAsItWas) {
   TempDir dir;
   ASSERT_EQ(runTool({"generate", dir.file("in.wav"), "--kind", "noise", "--seconds", "60", "--rate", "48000"}).exitCode,
             0);
-  TempDir out;
-  hosttest::writeBytes(out.file("out.wav"), "the user's previous output");
-  std::string err;
-  const int status = interruptWhileWriting(
-      {"render", dir.file("in.wav"), out.file("out.wav"), "--plugin", VELTRIS_PLUGIN_PATH}, out, SIGINT, false, err);
-  ASSERT_NE(status, -1) << "the output was not seen being written\n" << err;
-  ASSERT_TRUE(WIFSIGNALED(status)) << err;
-  EXPECT_EQ(out.entries(), std::vector<std::string>{"out.wav"});
-  EXPECT_EQ(hosttest::readBytes(out.file("out.wav")), "the user's previous output");
+  // Ctrl-C is handled; kill -9 gives the tool no chance to clean up, so the
+  // output must never have had a name until it was whole.
+  for (int signal : {SIGINT, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    for (const bool existing : {true, false}) {
+      SCOPED_TRACE(existing ? "over a file" : "a new file");
+      TempDir out;
+      if (existing) hosttest::writeBytes(out.file("out.wav"), "the user's previous output");
+      std::string err;
+      const int status =
+          interruptWhileWriting({"render", dir.file("in.wav"), out.file("out.wav"), "--plugin", VELTRIS_PLUGIN_PATH},
+                                out, signal, false, err);
+      ASSERT_NE(status, -1) << "the output was not seen being written\n" << err;
+      ASSERT_TRUE(WIFSIGNALED(status)) << err;
+      EXPECT_EQ(WTERMSIG(status), signal);
+      if (existing) {
+        EXPECT_EQ(out.entries(), std::vector<std::string>{"out.wav"});
+        EXPECT_EQ(hosttest::readBytes(out.file("out.wav")), "the user's previous output");
+      } else {
+        EXPECT_TRUE(out.entries().empty()) << ::testing::PrintToString(out.entries());
+      }
+    }
+  }
 }
 
 }  // namespace
