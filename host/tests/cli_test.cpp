@@ -64,7 +64,7 @@ TEST_F(CliTest, UsageErrorsExitOneWithOneLine) {
       {"--set nan", {"--set", "Gain=nan"}, "0 to 1"},
       {"unknown name", {"--set", "Gian=0.5"}, "Gain"},
       {"index out of range", {"--set", "2=0.5"}, "0..1"},
-      {"unknown output type", {"render", input, dir.file("out.mp3")}, ".wav"},
+      {"unknown output type", {"render", input, dir.file("out.xyz")}, ".wav"},
       {"generate unknown kind", {"generate", out, "--kind", "square"}, ""},
       {"generate rate too low", {"generate", out, "--rate", "100"}, ""},
   };

@@ -157,6 +157,7 @@ TEST(VeltrisRenderBatch, RefusesWhatWouldClobberAnInputOrAnotherOutput) {
   for (const std::string& d : {in, other, out}) ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
   for (const char* name : {"in/a.wav", "in/b.wav", "in/a.flac", "other/a.wav"})
     hosttest::writeSoundFile(dir.file(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, tone(400, 2, 8000));
+  hosttest::writeSoundFile(dir.file("in/take.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 8000, tone(400, 2, 8000));
   hosttest::writeBytes(dir.file("in/a.raw"), "raw");
   hosttest::writeBytes(dir.file("out/previous.wav"), "the user's previous output");
   ASSERT_EQ(::symlink(in.c_str(), dir.file("link-to-in").c_str()), 0);
@@ -177,8 +178,9 @@ TEST(VeltrisRenderBatch, RefusesWhatWouldClobberAnInputOrAnotherOutput) {
        "would both be written to"},
       {"the same input twice", {a, dir.file("in/../in/a.wav"), "--out-dir", out}, 1, "would both be written"},
       {"no format from the name", {dir.file("in/a.raw"), "--out-dir", out}, 1, "--format"},
-      {"an unknown --format", {a, "--out-dir", out, "--format", "mp3"}, 1, "--format"},
-      {"--format without --out-dir", {a, dir.file("x.wav"), "--format", "wav"}, 1, "--out-dir"},
+      {"an unknown --format", {a, "--out-dir", out, "--format", "mp4"}, 1, "--format"},
+      {"--bits for a lossy input", {dir.file("in/take.ogg"), "--out-dir", out, "--bits", "16"}, 1, "--bits is for WAV"},
+      {"a --format the output's name contradicts", {a, dir.file("x.wav"), "--format", "flac"}, 1, "named as WAV"},
       {"--jobs without --out-dir", {a, dir.file("x.wav"), "--jobs", "2"}, 1, "--out-dir"},
       {"several inputs without --out-dir", {a, dir.file("in/b.wav"), dir.file("x.wav")}, 1, "--out-dir"},
       {"a preset that is not there", {a, "--out-dir", out, "--preset", dir.file("absent.fxp")}, 2, "absent.fxp"},
