@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build for the current user, where hosts and the shell look
-# without root: the VST 2 plug-in into ~/.vst, the LV2 bundle into ~/.lv2, and
+# without root: the VST 2 plug-in into ~/.vst, the VST 3 bundle into ~/.vst3,
+# the LV2 bundle into ~/.lv2, and
 # the tool, its manual page and the helpers of `veltris validate` under
 # ~/.local. Every file it puts there is listed in
 # ~/.local/share/veltris/installed, and --uninstall removes exactly those
@@ -17,9 +18,10 @@ ours() {
     *..*) return 1 ;;
     "$HOME/.vst/veltris.so" | "$HOME/.local/bin/veltris" | "$HOME/.local/share/man/man1/veltris.1") return 0 ;;
     "$HOME/.lv2/veltris.lv2" | "$HOME/.lv2/veltris.lv2/"* | "$HOME/.local/lib/veltris" | "$HOME/.local/lib/veltris/"*) return 0 ;;
+    "$HOME/.vst3/veltris.vst3" | "$HOME/.vst3/veltris.vst3/"*) return 0 ;;
     "$HOME/.local/share/veltris") return 0 ;;
     # Folders only, and removed only when empty.
-    "$HOME/.vst" | "$HOME/.lv2" | "$HOME/.local" | "$HOME/.local/bin" | "$HOME/.local/lib") [ ! -f "$1" ]; return ;;
+    "$HOME/.vst" | "$HOME/.vst3" | "$HOME/.lv2" | "$HOME/.local" | "$HOME/.local/bin" | "$HOME/.local/lib") [ ! -f "$1" ]; return ;;
     "$HOME/.local/share" | "$HOME/.local/share/man" | "$HOME/.local/share/man/man1") [ ! -f "$1" ]; return ;;
   esac
   return 1
@@ -51,7 +53,8 @@ if [ "${1:-}" = "--uninstall" ]; then
 fi
 
 build=${1:?usage: user-install.sh BUILD_DIR | --uninstall}
-for file in veltris veltris.so veltris_rt_probe.so veltris_validate_canary.so lv2-bundles/veltris.lv2/manifest.ttl; do
+for file in veltris veltris.so veltris_rt_probe.so veltris_validate_canary.so lv2-bundles/veltris.lv2/manifest.ttl \
+  vst3-bundles/veltris.vst3; do
   [ -e "$build/$file" ] || { echo "user-install.sh: $build/$file is missing; build first" >&2; exit 1; }
 done
 man_page="$(dirname "$0")/../doc/veltris.1"
@@ -81,17 +84,33 @@ put() {
   listed+=("$to")
 }
 
+# A bundle, folder by folder and file by file, each listed.
+put_tree() {
+  local from=$1 to=$2 entry
+  rm -rf -- "$to"
+  make_dir "$to"
+  listed+=("$to")
+  while IFS= read -r entry; do
+    if [ -d "$from/$entry" ]; then
+      make_dir "$to/$entry"
+      listed+=("$to/$entry")
+    elif [ -x "$from/$entry" ]; then
+      put 0755 "$from/$entry" "$to/$entry"
+    else
+      put 0644 "$from/$entry" "$to/$entry"
+    fi
+  done < <(cd "$from" && find . -mindepth 1 | sed 's|^\./||' | sort)
+}
+
 put 0755 "$build/veltris.so" "$HOME/.vst/veltris.so"
 echo "Installed the plug-in as $HOME/.vst/veltris.so"
 
+# Where Linux VST 3 hosts look first.
+put_tree "$build/vst3-bundles/veltris.vst3" "$HOME/.vst3/veltris.vst3"
+echo "Installed the VST 3 bundle as $HOME/.vst3/veltris.vst3"
+
 # Where lilv-based hosts (Ardour, Qtractor, Carla, jalv) look.
-rm -rf -- "$HOME/.lv2/veltris.lv2"
-make_dir "$HOME/.lv2/veltris.lv2"
-listed+=("$HOME/.lv2/veltris.lv2")
-for file in "$build"/lv2-bundles/veltris.lv2/*; do
-  case $file in *.so) mode=0755 ;; *) mode=0644 ;; esac
-  put "$mode" "$file" "$HOME/.lv2/veltris.lv2/$(basename "$file")"
-done
+put_tree "$build/lv2-bundles/veltris.lv2" "$HOME/.lv2/veltris.lv2"
 echo "Installed the LV2 bundle as $HOME/.lv2/veltris.lv2"
 
 put 0755 "$build/veltris" "$HOME/.local/bin/veltris"

@@ -15,8 +15,11 @@ class X11Window : public PlatformWindow {
 
   bool isAlive() const override { return alive; }
   void dispatchEvents(WindowEventHandler& handler) override;
+  std::uintptr_t nativeHandle() const override { return window; }
+  int eventDescriptor() const override { return xcb_get_file_descriptor(connection); }
   void present(cairo_surface_t* image) override;
   int popupList(const PopupRequest& request) override;
+  bool resize(long width, long height) override;
 
   long mouseButtons() override;
   CPoint mouseLocation() override;
