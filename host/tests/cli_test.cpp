@@ -148,6 +148,8 @@ TEST_F(CliTest, RenderAppliesParametersByNameOrIndex) {
       {{"--set", "Gain=0.5"}, 0.5f},
       {{"--set", "gAIN=0.5"}, 0.5f},
       {{"--set", "0=0.25"}, 0.25f},
+      // The explicit normalised form means the same for any plug-in.
+      {{"--set", "Gain=0.5n"}, 0.5f},
       // Mix 0.5 of a 0.5 gain: halfway between dry and half.
       {{"--set", "Gain=0.5", "--set", "1=0.5"}, 0.75f},
   };

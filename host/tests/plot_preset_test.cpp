@@ -56,6 +56,25 @@ TEST(VeltrisPlot, CsvShowsABellWhereItWasSet) {
   for (const auto& [frequency, db] : rows) EXPECT_LE(db.first, rows.at(1000.0).first + 1e-3) << frequency;
 }
 
+TEST(VeltrisPlot, EveryFormOfASettingGivesTheSameCurve) {
+  const std::vector<std::vector<std::string>> forms = {
+      {"Gain4=+12dB", "Freq4=1kHz", "Width4=Q1", "Loudness=-3dB"},
+      {"Gain4=12", "Freq4=1000", "Width4=1", "Loudness=-3"},
+      {"gain4=12", "freq4=1k", "q4=1Q", "output_gain=-3"},
+  };
+  std::vector<std::string> curves;
+  for (const auto& form : forms) {
+    SCOPED_TRACE(::testing::PrintToString(form));
+    std::vector<std::string> args{"plot", "--csv"};
+    for (const std::string& set : form) args.insert(args.end(), {"--set", set});
+    const auto run = runTool(withPlugin(args));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NEAR(parseCsv(run.out).at(1000.0).first, 9.0, 0.1);
+    curves.push_back(run.out);
+  }
+  for (const std::string& curve : curves) EXPECT_EQ(curve, curves.front());
+}
+
 TEST(VeltrisPlot, OutputGainAndRateAreHonoured) {
   const auto run = runTool(withPlugin({"plot", "--csv", "--rate", "32000", "--set", "Loudness=-12dB"}));
   ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -106,6 +106,21 @@ TEST(VeltrisRender, SettingsHoldFromTheFirstSample) {
     ASSERT_NEAR(out.left[i], in.left[i] * gain, 0.006 * std::fabs(in.left[i]) + 1e-6) << i;
 }
 
+// A bare number is the parameter's own unit: Loudness=0 is 0 dB (not -80 dB,
+// the bottom of its range) and Gain4=6 is +6 dB.
+TEST(VeltrisRender, BareNumbersAreInTheParametersUnits) {
+  TempDir dir;
+  hosttest::writeSoundFile(dir.file("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, tone(48000, 2, 48000));
+  ASSERT_EQ(render(dir.file("in.wav"), dir.file("out.wav"),
+                   {"--set", "Loudness=0", "--set", "Gain4=6", "--set", "Freq4=440", "--set", "Width4=2"})
+                .exitCode,
+            0);
+  const auto in = read(dir.file("in.wav"));
+  const auto out = read(dir.file("out.wav"));
+  // The left channel is a 440 Hz tone, the centre of the bell.
+  EXPECT_NEAR(20 * std::log10(rms(out.left) / rms(in.left)), 6.0, 0.05);
+}
+
 TEST(VeltrisRender, MonoStaysMono) {
   TempDir dir;
   hosttest::writeSoundFile(dir.file("mono.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, tone(2000, 1, 44100));
