@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
                "    a lv2:Plugin , lv2:ParaEQPlugin ;\n"
                "    doap:name \"Veltris\" ;\n"
                "    doap:maintainer [ foaf:name \"Qorn\" ] ;\n"
+               "    doap:license <http://opensource.org/licenses/mit> ;\n"
                "    rdfs:comment \"A stereo ten-band equaliser: a low shelf, eight bells and a high shelf, "
                "then an output gain.\" ;\n"
                "    lv2:optionalFeature lv2:hardRTCapable ;\n"
