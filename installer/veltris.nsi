@@ -67,6 +67,12 @@ Var Failure
 !insertmacro ItemVars CLAP
 
 !define MUI_ABORTWARNING
+; The MIT licence asks nothing of someone who only uses the plug-in: the page
+; informs, it does not ask to agree.
+!define MUI_PAGE_HEADER_TEXT "Licence"
+!define MUI_PAGE_HEADER_SUBTEXT "${PRODUCT} ${VERSION} is released under the MIT licence."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Veltris is free software under this licence. Click Next to continue."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${LICENSE_FILE}"
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_PAGE_HEADER_TEXT "VST 2 folder, 64-bit"
