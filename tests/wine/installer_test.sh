@@ -155,11 +155,12 @@ unlock() { if [ "$(id -u)" -eq 0 ]; then chattr -i "$locked"; else chmod u+w "$l
 if ! lock 2>/dev/null; then
   echo "note: cannot make a read-only folder here; the failed install is not tried"
 else
-  trap 'unlock 2>/dev/null; wineserver -k >/dev/null 2>&1 || true' EXIT
+  trap 'unlock 2>/dev/null || true; wineserver -k >/dev/null 2>&1 || true' EXIT
   # The 64-bit DLL is written first, into a folder the install makes; the
   # 32-bit folder then refuses, so both must be taken back.
   status=$(run install-locked "$current" /S '/VST32DIR=C:\Locked' '/D=C:\Fresh\VST64')
   unlock
+  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
   [ "$status" -eq 2 ] || mismatch "the failed install exited with $status, expected 2"
   grep -qF 'Cannot write into C:\Locked' "$work/install-locked.err" ||
     mismatch "the failed install does not say why: '$(cat "$work/install-locked.err")'"
