@@ -10,12 +10,13 @@
 ; target as NAME.new, and only when all of them are there are they renamed
 ; into place and the previous version's files removed. The uninstaller
 ; removes the files and the folders the install recorded as its own, and
-; nothing else.
+; nothing else. A file a host holds open cannot go: the installer keeps the
+; old copy, the uninstaller its entry, and both name the file and exit with 2.
 ;
 ; Silent use: setup.exe /S [/32BIT] [/VST32DIR=DIR] [/D=DIR]
 ;   /D (last, unquoted) is the 64-bit VST 2 folder; /32BIT adds the 32-bit DLL.
-;   Exit status 0 on success, 2 when the install failed (the reason goes to
-;   standard error when there is one).
+;   Exit status 0 on success, 2 when the install failed or left a file it
+;   could not replace (the reason goes to standard error when there is one).
 
 Unicode true
 Target amd64-unicode
@@ -52,6 +53,8 @@ Var AppTop
 Var Top_App
 Var Vst32Dir
 Var Failure
+; What could not be removed or replaced (a host holding it open), a line each.
+Var Leftover
 ; Per item: its path, the highest folder the install made for it ("" when
 ; the folder was there), the previous version's path and folder record.
 !macro ItemVars ID
@@ -122,8 +125,20 @@ Var Failure
   ${EndIf}
 !macroend
 
+; SayOnStderr TEXT: to the standard error of whoever started the program,
+; where there is one (a silent run from a script or a terminal).
+!macro SayOnStderr TEXT
+  System::Call 'kernel32::AttachConsole(i -1)'
+  System::Call 'kernel32::GetStdHandle(i -12)p.R8'
+  ${If} $R8 P<> 0
+  ${AndIf} $R8 P<> -1
+    FileWrite $R8 "${TEXT}$\r$\n"
+  ${EndIf}
+!macroend
+
 ; RemoveItem PATH TOP NAME: removes an installed file or bundle folder, which
-; must be named NAME, and the folders made for it.
+; must be named NAME, and the folders made for it; what stays (a host has it
+; open) is added to $Leftover.
 !macro RemoveItem PATH TOP NAME
   ${If} "${PATH}" != ""
     ${GetFileName} "${PATH}" $R3
@@ -133,8 +148,12 @@ Var Failure
       ${Else}
         Delete "${PATH}"
       ${EndIf}
-      ${GetParent} "${PATH}" $R3
-      !insertmacro RemoveMadeFolders $R3 "${TOP}"
+      ${If} ${FileExists} "${PATH}"
+        StrCpy $Leftover "$Leftover$\r$\n${PATH}"
+      ${Else}
+        ${GetParent} "${PATH}" $R3
+        !insertmacro RemoveMadeFolders $R3 "${TOP}"
+      ${EndIf}
     ${EndIf}
   ${EndIf}
 !macroend
@@ -245,12 +264,7 @@ FunctionEnd
 ; Says why the install failed (standard error, then a message box unless
 ; silent), takes back what was written and ends the installer with status 2.
 Function Fail
-  System::Call 'kernel32::AttachConsole(i -1)'
-  System::Call 'kernel32::GetStdHandle(i -12)p.R8'
-  ${If} $R8 P<> 0
-  ${AndIf} $R8 P<> -1
-    FileWrite $R8 "Veltris setup: $Failure$\r$\n"
-  ${EndIf}
+  !insertmacro SayOnStderr "Veltris setup: $Failure"
   Call Rollback
   SetErrorLevel 2
   MessageBox MB_ICONSTOP|MB_OK "$Failure$\r$\nNothing was installed or changed." /SD IDOK
@@ -350,19 +364,28 @@ FunctionEnd
 !macroend
 
 ; CommitItem ID NAME: the previous version's copy goes, the staged one takes
-; its place.
+; its place. Where the copy in its place cannot go (a host has it open), the
+; staged one is dropped: the old copy stays, recorded, and is reported.
 !macro CommitItem ID NAME
   ${If} $OldPath_${ID} != ""
   ${AndIf} $OldPath_${ID} != $Path_${ID}
     !insertmacro RemoveItem $OldPath_${ID} $OldTop_${ID} "${NAME}"
   ${EndIf}
   ${If} $Staged_${ID} != ""
+    StrCpy $R9 $Leftover
     !insertmacro RemoveItem $Path_${ID} "" "${NAME}"
     ClearErrors
-    Rename $Staged_${ID} $Path_${ID}
+    ${If} $R9 == $Leftover
+      Rename $Staged_${ID} $Path_${ID}
+    ${Else}
+      SetErrors
+    ${EndIf}
     ${If} ${Errors}
-      DetailPrint "Could not put $Path_${ID} in place; it is left as $Staged_${ID}."
-      SetErrorLevel 2
+      RMDir /r $Staged_${ID}
+      Delete $Staged_${ID}
+      ${If} $R9 == $Leftover
+        StrCpy $Leftover "$Leftover$\r$\n$Path_${ID}"
+      ${EndIf}
     ${Else}
       DetailPrint "Installed $Path_${ID}"
     ${EndIf}
@@ -466,6 +489,13 @@ Section "-install"
   WriteRegStr HKLM "${UNINSTALL_KEY}" PathClap "$Path_CLAP"
   WriteRegStr HKLM "${UNINSTALL_KEY}" TopClap "$Top_CLAP"
   WriteRegStr HKLM "${UNINSTALL_KEY}" TopApp "$Top_App"
+
+  ${If} $Leftover != ""
+    StrCpy $Failure "Veltris ${VERSION} is installed, but these files could not be replaced or removed; a host may be using them. Close it and run the installer again (a file in a folder the previous version used may have to be removed by hand):$Leftover"
+    !insertmacro SayOnStderr "Veltris setup: $Failure"
+    MessageBox MB_ICONEXCLAMATION|MB_OK "$Failure" /SD IDOK
+    SetErrorLevel 2
+  ${EndIf}
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
@@ -485,6 +515,7 @@ SectionEnd
 
 Section Uninstall
   SetRegView 64
+  StrCpy $Leftover ""
   ReadRegStr $R0 HKLM "${UNINSTALL_KEY}" Path64
   ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" Top64
   !insertmacro RemoveItem $R0 $R1 veltris.dll
@@ -497,10 +528,18 @@ Section Uninstall
   ReadRegStr $R0 HKLM "${UNINSTALL_KEY}" PathClap
   ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" TopClap
   !insertmacro RemoveItem $R0 $R1 veltris.clap
-  ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" TopApp
-  Delete "$INSTDIR\LICENSE.txt"
-  Delete "$INSTDIR\uninstall.exe"
-  RMDir $INSTDIR
-  !insertmacro RemoveMadeFolders $INSTDIR $R1
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; With anything left, the entry and the uninstaller stay for another try.
+  ${If} $Leftover != ""
+    StrCpy $R0 "These files could not be removed; a host may be using them. Close it and run the uninstaller again:$Leftover"
+    !insertmacro SayOnStderr "Veltris uninstall: $R0"
+    MessageBox MB_ICONEXCLAMATION|MB_OK "$R0" /SD IDOK
+    SetErrorLevel 2
+  ${Else}
+    ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" TopApp
+    Delete "$INSTDIR\LICENSE.txt"
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir $INSTDIR
+    !insertmacro RemoveMadeFolders $INSTDIR $R1
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ${EndIf}
 SectionEnd

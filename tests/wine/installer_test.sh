@@ -4,8 +4,11 @@
 # registry's VST 2 folder is the default; the uninstaller removes exactly
 # what was installed; a failed install (a read-only folder) says so and
 # changes nothing, also over an installed version; an install over an older
-# version replaces it, wherever that version was. The VST 3 bundle and the
-# CLAP file are the ones built beside the 64-bit DLL, or stand-ins until then.
+# version replaces it, wherever that version was; a file a host holds open
+# (as root, an immutable file stands for one) is reported by the installer
+# and the uninstaller, which keeps its entry for another try. The VST 3
+# bundle and the CLAP file are the ones built beside the 64-bit DLL, or
+# stand-ins until then.
 # Usage: installer_test.sh WIN32_DIR WIN64_DIR WORK_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -169,15 +172,45 @@ else
 fi
 rmdir "$locked"
 
+held32='C:\Program Files (x86)\VSTPlugins\veltris.dll' held64='C:\Plugins64\veltris.dll'
+hold() { [ "$(id -u)" -eq 0 ] && chattr "$1" "$(unix_path "$2")" 2>/dev/null; }
+if hold +i "$held32"; then
+  trap 'hold -i "$held32"; hold -i "$held64"; wineserver -k >/dev/null 2>&1 || true' EXIT
+  echo "== this version over the older one while a host holds the 32-bit DLL"
+  status=$(run upgrade-held "$current" /S '/D=C:\Plugins64')
+  hold -i "$held32"
+  [ "$status" -eq 2 ] || mismatch "the upgrade past a held file exited with $status, expected 2"
+  grep -qF "$held32" "$work/upgrade-held.err" ||
+    mismatch "the upgrade does not name the file it could not replace: '$(cat "$work/upgrade-held.err")'"
+  expect_file "$held32" "$work/old32/veltris.dll" 014c
+  expect_file "$held64" "$win64/veltris.dll" 8664
+  expect_only empty "$held64" "$held32" "${files_of_app[@]}" "${formats[@]}"
+else
+  echo "note: cannot stand in for a file a host holds (needs root and chattr); not tried"
+fi
+
 echo "== this version over the older one, the 64-bit DLL into a new folder"
 status=$(run upgrade "$current" /S '/D=C:\Plugins64')
 [ "$status" -eq 0 ] || mismatch "the upgrade exited with $status: $(cat "$work/upgrade.err")"
-expect_file 'C:\Plugins64\veltris.dll' "$win64/veltris.dll" 8664
-expect_file 'C:\Program Files (x86)\VSTPlugins\veltris.dll' "$win32/veltris.dll" 014c
+expect_file "$held64" "$win64/veltris.dll" 8664
+expect_file "$held32" "$win32/veltris.dll" 014c
 expect_formats
-expect_only empty 'C:\Plugins64\veltris.dll' 'C:\Program Files (x86)\VSTPlugins\veltris.dll' \
-  "${files_of_app[@]}" "${formats[@]}"
+expect_only empty "$held64" "$held32" "${files_of_app[@]}" "${formats[@]}"
 [ "$(registry_value DisplayVersion)" = "$version" ] || mismatch "Programs and Features still shows '$(registry_value DisplayVersion)'"
+
+if hold +i "$held64"; then
+  echo "== the uninstaller while a host holds the 64-bit DLL: it says so and stays"
+  # Run in place (_?=, which takes no quotes: the folder's short name), so
+  # that its status is the one it ends with.
+  short=$(winepath -s "$app" 2>/dev/null)
+  status=$(run uninstall-held "$short\\uninstall.exe" /S "_?=$short")
+  hold -i "$held64"
+  [ "$status" -eq 2 ] || mismatch "the uninstaller past a held file exited with $status, expected 2"
+  grep -qF "$held64" "$work/uninstall-held.err" ||
+    mismatch "the uninstaller does not name the file it could not remove: '$(cat "$work/uninstall-held.err")'"
+  expect_only empty "$held64" "${files_of_app[@]}"
+  [ -n "$(registry_value DisplayName)" ] || mismatch "the uninstaller dropped its entry with a file left"
+fi
 
 echo "== its uninstaller, also for what the older version made"
 uninstall
