@@ -14,6 +14,8 @@
 namespace eq {
 constexpr vst2::int32 kNumPrograms = 1;
 constexpr vst2::int32 kRefreshInterval = 10000;
+// Samples of the bypass's crossfade at a rate: a whole number, at least 1.
+vst2::int32 bypassFadeLength(float sampleRate);
 }  // namespace eq
 
 class EqEffect : public AudioEffectX {
@@ -43,6 +45,13 @@ class EqEffect : public AudioEffectX {
 
   void processBlock(float** inputs, float** outputs, vst2::int32 sampleFrames, bool replacing);
 
+  // The bypass that VST 2 does not expose (index eq::kBypassIndex of the
+  // table): the output crossfades to the input over about 10 ms and is then
+  // the input bit for bit, while the filters keep running so that switching
+  // back continues the sound. From any thread.
+  void setBypass(bool on) { bypassOn.store(on, std::memory_order_relaxed); }
+  bool isBypassed() const { return bypassOn.load(std::memory_order_relaxed); }
+
  protected:
   // Designs the whole coefficient table from the current values and the sample rate.
   void computeCoefficients(dsp::CoefficientTable& table);
@@ -52,15 +61,19 @@ class EqEffect : public AudioEffectX {
   // Designs the table the audio path runs and remembers what from.
   void designTableInUse(const dsp::BandValues& values, float rate);
   void refresh();
+  // A stretch of processBlock while the bypass is on or fading.
+  void runCrossfading(const dsp::StereoBuffers& buffers, vst2::int32 first, vst2::int32 count, bool replacing,
+                      bool bypass);
   EqProgram* currentProgram();
 
   std::atomic<float> bandGain[dsp::kBandCount + 1];
   std::atomic<float> bandWidth[dsp::kBandCount + 1];
   std::atomic<float> bandFreq[dsp::kBandCount + 1];
-  std::atomic<float> outGain{0.5f};
+  std::atomic<float> outGain;
   std::atomic<float> serialValue{0.0f};
   std::atomic<float> meterValue{0.0f};
   std::atomic<float> bandExtra[dsp::kBandCount + 1];
+  std::atomic<bool> bypassOn{false};
   EqProgram* programs = nullptr;
 
   // What only the audio thread touches. Construction and resume set it up too,
@@ -74,6 +87,13 @@ class EqEffect : public AudioEffectX {
     dsp::GainState gain{1.0f, 1.0f};
     vst2::int32 sampleCounter = 0;
     LevelMeter levelMeter;
+    // How far the output has faded from the equalised signal (0) to the
+    // input (bypassFadeLength), and the equalised signal of the stretch
+    // being faded.
+    vst2::int32 bypassFade = 0;
+    vst2::int32 bypassFadeLength = 1;
+    static constexpr vst2::int32 kFadeChunk = 256;
+    alignas(32) float equalised[2][kFadeChunk];
     // What the table in use was designed from, so that a refresh with nothing
     // changed spends no transcendental functions on the audio thread.
     struct DesignInputs {

@@ -59,6 +59,8 @@ void EqEffect::processBlock(float** inputs, float** outputs, vst2::int32 sampleF
     return;
   }
   const dsp::StereoBuffers buffers{inputs, outputs};
+  const bool bypass = bypassOn.load(kRelaxed);
+  const bool fading = bypass || audio.bypassFade != 0;
   // The coefficients and the gain target hold still between refreshes, so the
   // block runs in stretches that end where the next refresh falls.
   vst2::int32 done = 0;
@@ -72,8 +74,12 @@ void EqEffect::processBlock(float** inputs, float** outputs, vst2::int32 sampleF
       audio.sampleCounter = -1;  // the sample that triggered the refresh brings it back to 0
     }
     const vst2::int32 stretch = std::min(sampleFrames - done, eq::kRefreshInterval - 1 - audio.sampleCounter);
-    dsp::runCascade(audio.coefficients, audio.histories, audio.gain, audio.levelMeter, buffers, done, stretch,
-                    replacing);
+    if (fading) {
+      runCrossfading(buffers, done, stretch, replacing, bypass);
+    } else {
+      dsp::runCascade(audio.coefficients, audio.histories, audio.gain, audio.levelMeter, buffers, done, stretch,
+                      replacing);
+    }
     audio.sampleCounter += stretch;
     done += stretch;
   }
@@ -95,6 +101,9 @@ void EqEffect::setSampleRate(float rate) {
 
 void EqEffect::resume() {
   audio.sampleCounter = 0;
+  // Nothing is playing to fade from: a bypass set before the start holds from the first sample.
+  audio.bypassFadeLength = eq::bypassFadeLength(getSampleRate());
+  audio.bypassFade = bypassOn.load(kRelaxed) ? audio.bypassFadeLength : 0;
   audio.histories.clear();
   installCoefficients();
 }

@@ -27,13 +27,17 @@ void writeManifest(std::FILE* out, const BundleFiles& files) {
 void writeUiDescription(std::FILE* out) {
   std::fprintf(out,
                "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-               "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n");
+               "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+               "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+               "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n");
   std::fprintf(out,
                "<%s>\n"
                "    a ui:X11UI ;\n"
                "    lv2:requiredFeature ui:parent ;\n"
-               "    lv2:optionalFeature ui:idleInterface , ui:resize , ui:touch , ui:noUserResize ;\n"
-               "    lv2:extensionData ui:idleInterface ;\n"
+               "    lv2:optionalFeature ui:idleInterface , ui:resize , ui:touch , ui:noUserResize , opts:options , "
+               "urid:map ;\n"
+               "    lv2:extensionData ui:idleInterface , opts:interface ;\n"
+               "    opts:supportedOption ui:scaleFactor ;\n"
                "    ui:portNotification [\n"
                "        ui:plugin <%s> ;\n"
                "        lv2:symbol \"%s\" ;\n"

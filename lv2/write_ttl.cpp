@@ -41,7 +41,9 @@ void writeControlPort(std::FILE* out, std::uint32_t index) {
                c.name);
   std::fprintf(out, "        lv2:default %s ;\n        lv2:minimum %s ;\n        lv2:maximum %s ;\n",
                number(c.defaultValue).c_str(), number(c.minimum).c_str(), number(c.maximum).c_str());
-  if (c.quantity == Quantity::bandFrequency) {
+  if (c.quantity == Quantity::bypass) {
+    std::fprintf(out, "        lv2:designation lv2:enabled ;\n        lv2:portProperty lv2:toggled ;\n");
+  } else if (c.quantity == Quantity::bandFrequency) {
     std::fprintf(out, "        units:unit units:hz ;\n        lv2:portProperty pprops:logarithmic ;\n");
   } else if (c.quantity == Quantity::bandQ) {
     std::fprintf(out, "        lv2:portProperty pprops:logarithmic ;\n");

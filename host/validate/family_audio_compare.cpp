@@ -6,7 +6,7 @@
 #include <complex>
 
 #include "dsp/band_design.h"
-#include "dsp/parameter_layout.h"
+#include "dsp/parameter_table.h"
 #include "host/validate/audio_support.h"
 
 namespace validate {
@@ -146,7 +146,7 @@ double worstBandError(TestContext& context, double rate, const BandSetting (&ban
     plugin->setParameter(eq::bandParameter(k + 1, eq::BandRole::width), bands[k].width);
     plugin->setParameter(eq::bandParameter(k + 1, eq::BandRole::frequency), bands[k].frequency);
   }
-  plugin->setParameter(eq::kOutGainIndex, 0.5f);
+  plugin->setParameter(eq::kOutGainIndex, eq::defaultNormalised(eq::kOutGainIndex));
   Processor processor(*plugin, 512);
   processor.runSilence(512);
   if (change == RateChange::withSuspend) plugin->suspend();

@@ -42,7 +42,7 @@ BAND=4
 BANDS=10
 PARAM_INDEX=$(( 3 * (BAND - 1) ))   # the band's gain
 GAIN_BEFORE=0.5                     # 0 dB, the default
-DRAG_PX=100                         # 400 px span the whole range
+DRAG_PX=100                         # 400 px span the whole range (at 1x)
 GAIN_AFTER=0.75
 # The output level meter, published as a parameter: it follows the audio
 # the engine runs through the plug-in, so it may differ between saves.
@@ -61,12 +61,21 @@ if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
     fi
 fi
 
+# With VELTRIS_GUI_SCALE=2 the X server's resources say Xft.dpi 192, as a
+# desktop at twice the usual density does, and the editor must open at 2x.
+SCALE=${VELTRIS_GUI_SCALE:-1}
+case "$SCALE" in
+    1|2) ;;
+    *) fail "VELTRIS_GUI_SCALE must be 1 or 2, not $SCALE" ;;
+esac
+
 # The editor's layout, in its own window's pixels.
-EDITOR_SIZE=255x30
-SELECTOR_X=17 SELECTOR_Y=15 SELECTOR_BOTTOM=26
-SELECTOR_AREA=23x23+6+4
-GAIN_X=59 GAIN_Y=15
-GAIN_AREA=55x19+32+6
+EDITOR_SIZE=$(( 255 * SCALE ))x$(( 30 * SCALE ))
+SELECTOR_X=$(( 17 * SCALE )) SELECTOR_Y=$(( 15 * SCALE )) SELECTOR_BOTTOM=$(( 26 * SCALE ))
+SELECTOR_AREA=$(( 23 * SCALE ))x$(( 23 * SCALE ))+$(( 6 * SCALE ))+$(( 4 * SCALE ))
+GAIN_X=$(( 59 * SCALE )) GAIN_Y=$(( 15 * SCALE ))
+GAIN_AREA=$(( 55 * SCALE ))x$(( 19 * SCALE ))+$(( 32 * SCALE ))+$(( 6 * SCALE ))
+DRAG_PX=$(( DRAG_PX * SCALE ))
 
 # Ardour takes a few seconds to show the editor; allow for a slow machine.
 WINDOW_TIMEOUT=90
@@ -291,7 +300,9 @@ for _ in $(seq 1 20); do
     number=$((200 + RANDOM % 3000))
     [ -e "/tmp/.X${number}-lock" ] && continue
     : >"$SANDBOX/display"
-    Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$SANDBOX/display" >"$SANDBOX/xvfb.log" 2>&1 &
+    # -noreset: resources loaded before Ardour connects outlive xrdb's connection.
+    Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$SANDBOX/display" \
+        >"$SANDBOX/xvfb.log" 2>&1 &
     XVFB_PID=$!
     poll 10 sh -c "test -s '$SANDBOX/display' || ! kill -0 $XVFB_PID 2>/dev/null"
     [ -s "$SANDBOX/display" ] && break
@@ -303,6 +314,10 @@ done
 DISPLAY=":$(head -n 1 "$SANDBOX/display")"
 export DISPLAY
 echo "display $DISPLAY"
+if [ "$SCALE" != 1 ]; then
+    command -v xrdb >/dev/null 2>&1 || skip "xrdb not found"
+    echo "Xft.dpi: $(( 96 * SCALE ))" | xrdb -nocpp -merge || fail "xrdb could not load Xft.dpi"
+fi
 
 echo "== starting Ardour"
 start=$SECONDS

@@ -19,6 +19,7 @@ class Win32Window : public PlatformWindow {
   void dispatchEvents(WindowEventHandler& handler) override;
   void present(NativeImage image) override;
   int popupList(const PopupRequest& request) override;
+  bool resize(long width, long height) override;
 
   long mouseButtons() override;
   CPoint mouseLocation() override;

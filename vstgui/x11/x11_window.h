@@ -17,6 +17,7 @@ class X11Window : public PlatformWindow {
   void dispatchEvents(WindowEventHandler& handler) override;
   void present(cairo_surface_t* image) override;
   int popupList(const PopupRequest& request) override;
+  bool resize(long width, long height) override;
 
   long mouseButtons() override;
   CPoint mouseLocation() override;
