@@ -175,7 +175,7 @@ rmdir "$locked"
 held32='C:\Program Files (x86)\VSTPlugins\veltris.dll' held64='C:\Plugins64\veltris.dll'
 hold() { [ "$(id -u)" -eq 0 ] && chattr "$1" "$(unix_path "$2")" 2>/dev/null; }
 if hold +i "$held32"; then
-  trap 'hold -i "$held32"; hold -i "$held64"; wineserver -k >/dev/null 2>&1 || true' EXIT
+  trap 'hold -i "$held32" || true; hold -i "$held64" || true; wineserver -k >/dev/null 2>&1 || true' EXIT
   echo "== this version over the older one while a host holds the 32-bit DLL"
   status=$(run upgrade-held "$current" /S '/D=C:\Plugins64')
   hold -i "$held32"
@@ -211,6 +211,7 @@ if hold +i "$held64"; then
   expect_only empty "$held64" "${files_of_app[@]}"
   [ -n "$(registry_value DisplayName)" ] || mismatch "the uninstaller dropped its entry with a file left"
 fi
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 echo "== its uninstaller, also for what the older version made"
 uninstall
