@@ -80,4 +80,45 @@ void writePluginDescription(std::FILE* out) {
   writeAudioPort(out, veltris_lv2::kAudioOutRight, false, "out_r", "Out R");
   for (std::uint32_t port = veltris_lv2::kFirstBandPort; port < veltris_lv2::kPortCount; ++port) {
     std::fprintf(out, " ,\n");
-    writ
+    writeControlPort(out, port);
+  }
+  std::fprintf(out, " .\n");
+}
+
+// Writes one file whole or not at all: a half-written description must not
+// pass for a bundle.
+template <typename Write>
+bool writeFile(const std::string& path, Write write) {
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) {
+    std::perror(path.c_str());
+    return false;
+  }
+  write(out);
+  const bool ok = std::ferror(out) == 0;
+  if (std::fclose(out) == 0 && ok) return true;
+  std::fprintf(stderr, "veltris_lv2_ttl: could not write %s\n", path.c_str());
+  std::remove(path.c_str());
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: %s BUNDLE_DIR PLUGIN.ttl UI.ttl DSP_BINARY UI_BINARY\n",
+                 argc > 0 ? argv[0] : "veltris_lv2_ttl");
+    return 1;
+  }
+  const std::string bundle = std::string(argv[1]) + "/";
+  veltris_lv2::BundleFiles files;
+  files.pluginDescription = argv[2];
+  files.uiDescription = argv[3];
+  files.dspBinary = argv[4];
+  files.uiBinary = argv[5];
+  const bool ok =
+      writeFile(bundle + files.pluginDescription, writePluginDescription) &&
+      writeFile(bundle + files.uiDescription, veltris_lv2::writeUiDescription) &&
+      writeFile(bundle + "manifest.ttl", [&files](std::FILE* out) { veltris_lv2::writeManifest(out, files); });
+  return ok ? 0 : 2;
+}
