@@ -2,7 +2,8 @@
 # Builds the Windows installer, OUT_DIR/veltris-VERSION-windows-setup.exe, with
 # NSIS (Debian's nsis) from the plug-ins scripts/build-windows.sh has built:
 # build-win64/veltris.dll (needed), build-win32/veltris.dll (offered as an
-# option), and the VST 3 bundle build-win64/veltris.vst3 and the CLAP file
+# option), the VST 3 bundle made of the modules in build-win64/ and build-win32/
+# (vst3-bundles/veltris.vst3), and the CLAP file
 # build-win64/veltris.clap where they exist. Prints the installer's path.
 # Usage: scripts/build-windows-installer.sh [OUT_DIR]   (default build-installer/)
 # VELTRIS_WIN32_BUILD and VELTRIS_WIN64_BUILD name other build folders,
@@ -16,7 +17,7 @@ veltris_require_packages nsis
 out=${1:-build-installer}
 win32=${VELTRIS_WIN32_BUILD:-build-win32}/veltris.dll
 win64=${VELTRIS_WIN64_BUILD:-build-win64}/veltris.dll
-vst3=${VELTRIS_VST3_BUNDLE:-${VELTRIS_WIN64_BUILD:-build-win64}/veltris.vst3}
+vst3=${VELTRIS_VST3_BUNDLE:-}
 clap=${VELTRIS_CLAP_FILE:-${VELTRIS_WIN64_BUILD:-build-win64}/veltris.clap}
 version=${VELTRIS_INSTALLER_VERSION:-$(sed -n 's/^project(Veltris VERSION \([0-9][0-9.]*\)[ )].*/\1/p' CMakeLists.txt)}
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || {
@@ -58,6 +59,17 @@ if [ -f "$win32" ]; then
   packed="$packed, the 32-bit VST 2 DLL"
 fi
 # Each further format: its file, its define and section in installer/veltris.nsi.
+# The VST 3 bundle holds the modules of both builds, each made in its own tree.
+if [ -z "$vst3" ]; then
+  for build in "${VELTRIS_WIN64_BUILD:-build-win64}" "${VELTRIS_WIN32_BUILD:-build-win32}"; do
+    [ -d "$build/vst3-bundles/veltris.vst3/Contents" ] || continue
+    mkdir -p "$stage/veltris.vst3"
+    cp -R "$build/vst3-bundles/veltris.vst3/Contents" "$stage/veltris.vst3/"
+  done
+  vst3=$stage/veltris.vst3
+  [ ! -f "$vst3/Contents/x86_64-win/veltris.vst3" ] || expect_machine "$vst3/Contents/x86_64-win/veltris.vst3" 8664 "64-bit x86-64"
+  [ ! -f "$vst3/Contents/x86-win/veltris.vst3" ] || expect_machine "$vst3/Contents/x86-win/veltris.vst3" 014c "32-bit x86"
+fi
 if [ -d "$vst3" ]; then
   defines+=(-DVST3_BUNDLE="$(realpath "$vst3")")
   packed="$packed, the VST 3 bundle"

@@ -7,8 +7,8 @@
 # version replaces it, wherever that version was; a file a host holds open
 # (as root, an immutable file stands for one) is reported by the installer
 # and the uninstaller, which keeps its entry for another try. The VST 3
-# bundle and the CLAP file are the ones built beside the 64-bit DLL, or
-# stand-ins until then.
+# bundle is the one the two builds make, the CLAP file the one built beside
+# the 64-bit DLL, or stand-ins where they are missing.
 # Usage: installer_test.sh WIN32_DIR WIN64_DIR WORK_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,7 +34,13 @@ build_installer() {
 }
 version=$(sed -n 's/^project(Veltris VERSION \([0-9][0-9.]*\)[ )].*/\1/p' "$here/../../CMakeLists.txt")
 # The VST 3 bundle and the CLAP file as built, or stand-ins until they are.
-vst3=$win64/veltris.vst3 clap=$win64/veltris.clap
+# The VST 3 bundle joins the modules of both builds, as the installer script does.
+vst3=$work/bundle/veltris.vst3 clap=$win64/veltris.clap
+for build in "$win64" "$win32"; do
+  [ -d "$build/vst3-bundles/veltris.vst3/Contents" ] || continue
+  mkdir -p "$vst3"
+  cp -R "$build/vst3-bundles/veltris.vst3/Contents" "$vst3/"
+done
 if [ ! -d "$vst3" ]; then
   vst3=$work/stand-in/veltris.vst3
   mkdir -p "$vst3/Contents/x86_64-win"
@@ -42,6 +48,7 @@ if [ ! -d "$vst3" ]; then
 fi
 if [ ! -f "$clap" ]; then
   clap=$work/stand-in/veltris.clap
+  mkdir -p "$work/stand-in"
   cp "$win64/validate_faulty_plugin.dll" "$clap"
 fi
 current=$(VELTRIS_VST3_BUNDLE=$vst3 VELTRIS_CLAP_FILE=$clap build_installer "$win32" "$win64")
