@@ -3,11 +3,11 @@
 # lintian, installs them into this machine's /usr with apt-get and checks what
 # a user gets: `veltris` on the PATH loading /usr/lib/vst/veltris.so, Ardour
 # finding the plug-in on its default path and its scanner the VST 3 bundle in
-# /usr/lib/vst3, lv2ls listing the LV2 plug-in (when
-# that package is built), `man veltris`. Then it purges them and checks that
-# nothing of them is left in /usr. Also packs the Windows zip when a DLL has
-# been built. Needs root for the install; without it, everything before the
-# install is checked and the rest is reported as skipped.
+# /usr/lib/vst3, lv2ls listing the LV2 plug-in and lv2_validate passing its
+# bundle (when that package is built), `man veltris`. Then it purges them and
+# checks that nothing of them is left in /usr. Also packs the Windows zip when
+# a DLL has been built. Needs root for the install; without it, everything
+# before the install is checked and the rest is reported as skipped.
 #
 # The machine is left as it was, also when a check fails or the run is
 # interrupted: the packages are purged on every way out, and a run that finds
@@ -142,6 +142,9 @@ if [ -d /usr/lib/lv2/veltris.lv2 ]; then
     echo "$uri: listed $count time(s)"
     [ "$count" -eq 1 ] || mismatch "lv2ls lists $uri $count times, expected once"
   done
+  echo "== lv2_validate"
+  bash tests/lv2/validate_test.sh /usr/lib/lv2/veltris.lv2 "$(dpkg-query -W -f='${Version}' veltris-lv2)" ||
+    mismatch "lv2_validate finds fault with the installed bundle"
 else
   case " ${packages[*]} " in
     *" veltris-lv2 "*) mismatch "veltris-lv2 is installed but /usr/lib/lv2/veltris.lv2 is not there" ;;

@@ -17,7 +17,7 @@ mismatch() {
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
 
 for file in bin/veltris lib/vst/veltris.so share/man/man1/veltris.1 share/doc/veltris/README.md \
-  lib/veltris/veltris_rt_probe.so lib/veltris/veltris_validate_canary.so; do
+  share/doc/veltris/LICENSE lib/veltris/veltris_rt_probe.so lib/veltris/veltris_validate_canary.so; do
   [ -f "$work/prefix/$file" ] || mismatch "$file was not installed"
 done
 [ -x "$work/prefix/bin/veltris" ] || mismatch "bin/veltris is not executable"
