@@ -44,7 +44,7 @@ for row in "${cases[@]}"; do
   mkdir -p "$dir/win32" "$dir/win64"
   [ "$dll32" = - ] || fake_pe "$dir/win32/veltris.dll" "$dll32"
   [ "$dll64" = - ] || fake_pe "$dir/win64/veltris.dll" "$dll64"
-  [ "$vst3" = - ] || fake_pe "$dir/win64/veltris.vst3/Contents/x86_64-win/veltris.vst3" "$x64"
+  [ "$vst3" = - ] || fake_pe "$dir/win64/vst3-bundles/veltris.vst3/Contents/x86_64-win/veltris.vst3" "$x64"
   [ "$clap" = - ] || fake_pe "$dir/win64/veltris.clap" "$clap"
   status=0
   VELTRIS_WIN32_BUILD=$dir/win32 VELTRIS_WIN64_BUILD=$dir/win64 \
