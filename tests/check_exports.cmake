@@ -1,4 +1,5 @@
-# The library exports its two entry points and nothing else.
+# The library exports its entry points (EXPECTED, a sorted list; VST 2's two
+# by default) and nothing else.
 execute_process(COMMAND nm -D --defined-only "${LIBRARY}" OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -10,6 +11,9 @@ foreach(line IN LISTS names)
   list(APPEND exported "${name}")
 endforeach()
 list(SORT exported)
-if(NOT exported STREQUAL "VSTPluginMain;main")
-  message(FATAL_ERROR "exported symbols are '${exported}', expected only VSTPluginMain and main")
+if(NOT DEFINED EXPECTED)
+  set(EXPECTED "VSTPluginMain;main")
+endif()
+if(NOT exported STREQUAL EXPECTED)
+  message(FATAL_ERROR "exported symbols are '${exported}', expected only '${EXPECTED}'")
 endif()
