@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the plug-in, installs it into ~/.vst (VST 2) and ~/.lv2 (LV2) and equalises a demo signal with it.
+# Builds the plug-in, installs it into ~/.vst (VST 2), ~/.lv2 (LV2) and ~/.clap (CLAP) and equalises a demo
+# signal with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/dependencies.sh
@@ -21,6 +22,12 @@ mkdir -p "$lv2_dir"
 rm -rf "$lv2_dir/veltris.lv2"
 cp -R "$build/lv2-bundles/veltris.lv2" "$lv2_dir/veltris.lv2"
 echo "Installed the LV2 bundle as $lv2_dir/veltris.lv2"
+
+# The CLAP plug-in where CLAP hosts on Linux look first.
+clap_dir="$HOME/.clap"
+mkdir -p "$clap_dir"
+install -m 0755 "$build/veltris.clap" "$clap_dir/veltris.clap"
+echo "Installed the CLAP plug-in as $clap_dir/veltris.clap"
 
 demo="$PWD/$build/demo"
 mkdir -p "$demo"

@@ -3,7 +3,8 @@
 # lintian, installs them into this machine's /usr with apt-get and checks what
 # a user gets: `veltris` on the PATH loading /usr/lib/vst/veltris.so, Ardour
 # finding the plug-in on its default path, lv2ls listing the LV2 plug-in (when
-# that package is built), `man veltris`. Then it purges them and checks that
+# that package is built), /usr/lib/clap/veltris.clap exporting clap_entry alone,
+# `man veltris`. Then it purges them and checks that
 # nothing of them is left in /usr. Also packs the Windows zip when a DLL has
 # been built. Needs root for the install; without it, everything before the
 # install is checked and the rest is reported as skipped.
@@ -33,7 +34,7 @@ rm -f "$out.list"
 packages=()
 for deb in "${debs[@]}"; do packages+=("$(dpkg-deb -f "$deb" Package)"); done
 echo "built: ${packages[*]}"
-for want in veltris-vst veltris-tools; do
+for want in veltris-vst veltris-clap veltris-tools; do
   case " ${packages[*]} " in *" $want "*) ;; *) mismatch "no $want package was built" ;; esac
 done
 
@@ -146,6 +147,16 @@ else
     *" veltris-lv2 "*) mismatch "veltris-lv2 is installed but /usr/lib/lv2/veltris.lv2 is not there" ;;
     *) echo "note: no LV2 bundle is built yet; lv2ls not checked" ;;
   esac
+fi
+
+echo "== the CLAP plug-in"
+if [ -f /usr/lib/clap/veltris.clap ]; then
+  exports=$(nm -D --defined-only /usr/lib/clap/veltris.clap | awk '{print $NF}' | tr '\n' ' ')
+  [ "$exports" = "clap_entry " ] || mismatch "/usr/lib/clap/veltris.clap exports '$exports', not clap_entry alone"
+  missing=$(ldd /usr/lib/clap/veltris.clap | grep 'not found' || true)
+  [ -z "$missing" ] || mismatch "/usr/lib/clap/veltris.clap needs libraries not installed: $missing"
+else
+  mismatch "veltris-clap did not install /usr/lib/clap/veltris.clap"
 fi
 
 echo "== man veltris"
