@@ -18,6 +18,7 @@
 #include "editor/editor_owner.h"
 #include "editor/eq_editor.h"
 #include "lv2/port_layout.h"
+#include "vstgui/cframe.h"
 
 namespace {
 
@@ -83,40 +84,20 @@ class PortOwner final : public EditorOwner {
 };
 
 // Embedders such as suil size the UI's window to whatever room they have
-// unless its size hints say the strip is fixed.
-void announceFixedSize(xcb_connection_t* connection, xcb_window_t window, long width, long height) {
-  constexpr std::uint32_t kMinSize = 1u << 4, kMaxSize = 1u << 5;
-  const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
-  // flags, x, y, width, height, min, max, increments, aspects, base size, gravity
-  const std::uint32_t hints[18] = {kMinSize | kMaxSize, 0, 0, w, h, w, h, w, h};
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
-                      18, hints);
-  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-}
-
-// The editor makes its window as a child of the parent on a connection of its
-// own and keeps the id to itself; the host needs it as the UI's widget. It is
-// the parent's newest child of the editor's size.
-std::uintptr_t findEditorWindow(std::uintptr_t parent, long width, long height) {
+// unless its size hints say the strip is fixed. The editor's window lives on
+// a connection of the toolkit's own; the hints go through one of ours.
+void announceFixedSize(std::uintptr_t window, long width, long height) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  std::uintptr_t found = 0;
   if (xcb_connection_has_error(connection) == 0) {
-    const auto tree = xcb_query_tree(connection, static_cast<xcb_window_t>(parent));
-    if (xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection, tree, nullptr)) {
-      const xcb_window_t* children = xcb_query_tree_children(reply);
-      for (int i = xcb_query_tree_children_length(reply) - 1; i >= 0 && found == 0; --i) {
-        const auto cookie = xcb_get_geometry(connection, children[i]);
-        if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection, cookie, nullptr)) {
-          if (g->width == width && g->height == height) found = children[i];
-          std::free(g);
-        }
-      }
-      std::free(reply);
-    }
-    if (found != 0) announceFixedSize(connection, static_cast<xcb_window_t>(found), width, height);
+    constexpr std::uint32_t kMinSize = 1u << 4, kMaxSize = 1u << 5;
+    const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
+    // flags, x, y, width, height, min, max, increments, aspects, base size, gravity
+    const std::uint32_t hints[18] = {kMinSize | kMaxSize, 0, 0, w, h, w, h, w, h};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window), XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
   }
   xcb_disconnect(connection);
-  return found;
 }
 
 struct Ui {
@@ -150,7 +131,11 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     if (rect == nullptr || ui->editor.open(parent) == 0) return nullptr;
     const long width = rect->right - rect->left;
     const long height = rect->bottom - rect->top;
-    *widget = reinterpret_cast<LV2UI_Widget>(findEditorWindow(reinterpret_cast<std::uintptr_t>(parent), width, height));
+    const CFrame* frame = ui->editor.getFrame();
+    const std::uintptr_t window = frame != nullptr ? frame->getNativeWindow() : 0;
+    if (window == 0) return nullptr;
+    announceFixedSize(window, width, height);
+    *widget = reinterpret_cast<LV2UI_Widget>(window);
     if (auto* resize = feature<LV2UI_Resize>(features, LV2_UI__resize); resize != nullptr && resize->ui_resize) {
       resize->ui_resize(resize->handle, static_cast<int>(width), static_cast<int>(height));
     }

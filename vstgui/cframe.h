@@ -2,6 +2,7 @@
 // memory that is copied to the platform window, if the frame has one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -29,8 +30,20 @@ class CFrame : public CView, private WindowEventHandler {
   void draw(CDrawContext* context) override;
   bool isTypeOf(const char* name) const override;
 
-  // The host's idle: takes the window's input (unless a control holds a modal
-  // loop) and redraws what is dirty.
+  // The window the frame made in its parent, as the window system names it
+  // (an X11 window id, an HWND), for hosts that want the editor's own
+  // window; 0 for a frame that draws only in memory.
+  std::uintptr_t getNativeWindow() const { return window ? window->nativeHandle() : 0; }
+  // The descriptor that turns readable when the window's input arrives (the
+  // X11 connection's), for a host's run loop to watch; -1 where there is none.
+  // Input can also wait already read, so a host that watches it still idles
+  // the frame from its timer.
+  int getEventDescriptor() const { return window ? window->eventDescriptor() : -1; }
+
+  // One round of the window's events from outside, for the host's idle, its
+  // timer or its descriptor callback alike: takes the input that is there
+  // without waiting (unless a control holds a modal loop) and redraws what
+  // is dirty.
   void idle();
   // Called from inside a control's modal loop.
   void doIdleStuff();

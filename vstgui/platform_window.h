@@ -3,6 +3,7 @@
 // thread that opened it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,11 @@ class PlatformWindow : public PointerSource {
   virtual bool isAlive() const = 0;
   // Hands the pending input to the handler without waiting.
   virtual void dispatchEvents(WindowEventHandler& handler) = 0;
+  // The window as the window system names it: an X11 window id, an HWND.
+  virtual std::uintptr_t nativeHandle() const = 0;
+  // What becomes readable when input arrives, for run loops that watch
+  // descriptors; -1 where the window system has none.
+  virtual int eventDescriptor() const = 0;
   // Shows the frame's pixels.
   virtual void present(NativeImage image) = 0;
   // Runs a pop-up list until the user chooses (the entry's index) or cancels (-1).

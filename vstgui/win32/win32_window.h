@@ -17,6 +17,9 @@ class Win32Window : public PlatformWindow {
 
   bool isAlive() const override { return alive; }
   void dispatchEvents(WindowEventHandler& handler) override;
+  std::uintptr_t nativeHandle() const override { return reinterpret_cast<std::uintptr_t>(window); }
+  // Messages come through the thread's queue, not a descriptor.
+  int eventDescriptor() const override { return -1; }
   void present(NativeImage image) override;
   int popupList(const PopupRequest& request) override;
 

@@ -15,6 +15,8 @@ class X11Window : public PlatformWindow {
 
   bool isAlive() const override { return alive; }
   void dispatchEvents(WindowEventHandler& handler) override;
+  std::uintptr_t nativeHandle() const override { return window; }
+  int eventDescriptor() const override { return xcb_get_file_descriptor(connection); }
   void present(cairo_surface_t* image) override;
   int popupList(const PopupRequest& request) override;
 
