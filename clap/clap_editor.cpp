@@ -9,6 +9,7 @@
 #include "clap/clap_equaliser.h"
 #include "clap/clap_parameters.h"
 #include "editor/eq_editor.h"
+#include "vstgui/cframe.h"
 
 namespace veltris_clap {
 
@@ -66,6 +67,15 @@ bool ClapEqualiser::guiSetParent(const clapabi::Window& window) {
     shownValues[row.index] = effectValueOf(row);
   }
   if (hostTimers != nullptr) timerRegistered = hostTimers->registerTimer(host, kIdlePeriodMs, &timerId);
+#ifndef _WIN32
+  // The editor's input wakes the host's run loop at once, not at the next tick.
+  const CFrame* frame = editor->getFrame();
+  const int descriptor = frame != nullptr ? frame->getEventDescriptor() : -1;
+  if (hostFds != nullptr && descriptor >= 0 &&
+      hostFds->registerFd(host, descriptor, clapabi::kFdRead | clapabi::kFdError)) {
+    registeredFd = descriptor;
+  }
+#endif
   return true;
 }
 
@@ -109,7 +119,8 @@ void ClapEqualiser::onTimer(clapabi::Id timer) {
 }
 
 void ClapEqualiser::onFd(int fd, std::uint32_t) {
-  if (!onMainThread("on_fd") || !editorOpen || fd != registeredFd) return;
+  if (!onMainThread("on_fd") || !editorOpen || fd < 0 || fd != registeredFd) return;
+  showHostValuesInEditor();
   editor->idle();
 }
 
