@@ -7,9 +7,13 @@
       length, then zlib)
   qtractor_session.py gain RECORDING                 the tone's level in the
       recording relative to the tone written, in dB, over its steady part
+  qtractor_session.py state SESSION ID...            the effect values that a
+      saved session's plug-in state holds for those parameters, one a line
+      (only the values: the plug-in itself checks the rest when it loads)
 """
 import array
 import base64
+import re
 import math
 import struct
 import sys
@@ -142,10 +146,25 @@ def gain(recording):
     print(f"{steady[len(steady) // 2]:+.2f}")
 
 
+def state(session, ids):
+    with open(session) as f:
+        text = f.read()
+    found = re.search(r'<config key="state">([^<]*)</config>', text)
+    if not found:
+        sys.exit(f"no plug-in state in {session}")
+    raw = zlib.decompress(base64.b64decode("".join(found.group(1).split()))[4:])
+    count = struct.unpack_from("<I", raw, 8)[0]
+    values = dict(struct.unpack_from("<If", raw, 12 + 8 * i) for i in range(count))
+    for wanted in ids:
+        print(f"{values[int(wanted)]:.6f}")
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 6 and sys.argv[1] == "write":
         write(*sys.argv[2:])
     elif len(sys.argv) == 3 and sys.argv[1] == "gain":
         gain(sys.argv[2])
+    elif len(sys.argv) >= 4 and sys.argv[1] == "state":
+        state(sys.argv[2], sys.argv[3:])
     else:
         sys.exit(__doc__)
