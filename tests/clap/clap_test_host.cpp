@@ -54,8 +54,15 @@ const clapabi::PluginFactory* Library::factory() const {
 
 std::string pluginPath() {
   if (const char* path = std::getenv("VELTRIS_CLAP_PATH"); path != nullptr && *path != '\0') return path;
-#ifdef VELTRIS_CLAP_BUILT_PATH
+#if defined(VELTRIS_CLAP_BUILT_PATH)
   return VELTRIS_CLAP_BUILT_PATH;
+#elif defined(_WIN32)
+  // Beside the test program, as the Windows build puts them.
+  char self[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string path(self, length);
+  const auto slash = path.find_last_of("\\/");
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "veltris.clap";
 #else
   return "veltris.clap";
 #endif
@@ -195,7 +202,7 @@ OutStream::OutStream(std::size_t most) : chunk(most) {
   clapStream.write = [](const clapabi::OutputStream* s, const void* buffer, std::uint64_t size) -> std::int64_t {
     auto* self = static_cast<OutStream*>(s->ctx);
     if (self->fail) return -1;
-    const std::size_t n = std::min<std::uint64_t>(size, self->chunk);
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, self->chunk));
     const auto* written = static_cast<const unsigned char*>(buffer);
     self->bytes.insert(self->bytes.end(), written, written + n);
     return static_cast<std::int64_t>(n);
@@ -206,7 +213,7 @@ InStream::InStream(std::vector<unsigned char> bytes, std::size_t most) : data(st
   clapStream.ctx = this;
   clapStream.read = [](const clapabi::InputStream* s, void* buffer, std::uint64_t size) -> std::int64_t {
     auto* self = static_cast<InStream*>(s->ctx);
-    const std::size_t n = std::min<std::uint64_t>({size, self->chunk, self->data.size() - self->at});
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>({size, self->chunk, self->data.size() - self->at}));
     if (n > 0) std::memcpy(buffer, self->data.data() + self->at, n);
     self->at += n;
     return static_cast<std::int64_t>(n);
