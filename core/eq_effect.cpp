@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "dsp/parameter_table.h"
 #include "vst2/float2string.h"
 
 namespace {
@@ -20,15 +21,16 @@ void copyText(char* destination, const char* source) { std::strcpy(destination, 
 EqEffect::EqEffect(vst2::HostCallback host) : AudioEffectX(host, eq::kNumPrograms, eq::kNumParams) {
   for (int k = 0; k <= dsp::kBandCount; ++k) {
     bandExtra[k].store(k == 0 ? 0.0f : 1.0f, kRelaxed);
-    bandGain[k].store(k == 0 ? 0.0f : 0.5f, kRelaxed);
-    bandWidth[k].store(k == 0 ? 0.0f : 0.5f, kRelaxed);
-    bandFreq[k].store(k == 0 ? 0.0f : defaultBandFrequency(k), kRelaxed);
+    bandGain[k].store(k == 0 ? 0.0f : eq::defaultNormalised(eq::bandParameter(k, eq::BandRole::gain)), kRelaxed);
+    bandWidth[k].store(k == 0 ? 0.0f : eq::defaultNormalised(eq::bandParameter(k, eq::BandRole::width)), kRelaxed);
+    bandFreq[k].store(k == 0 ? 0.0f : eq::defaultNormalised(eq::bandParameter(k, eq::BandRole::frequency)), kRelaxed);
   }
+  outGain.store(eq::defaultNormalised(eq::kOutGainIndex), kRelaxed);
 
   setNumInputs(2);
   setNumOutputs(2);
   setUniqueID(eq::kUniqueID);
-  setVersion(1000);
+  setVersion(eq::kVendorVersion);
   canMono();
   canProcessReplacing();
 
@@ -145,29 +147,25 @@ void EqEffect::getParameterDisplay(vst2::int32 index, char* text) {
 }
 
 void EqEffect::getParameterName(vst2::int32 index, char* text) {
-  static const char* const kRoleFormats[] = {"Gain%d", "Width%d", "Freq%d"};
-  BandSlot slot{};
-  if (bandSlotOf(index, slot)) {
-    std::snprintf(text, vst2::limits::kParamText + 1, kRoleFormats[roleOf(slot)], slot.band);
+  const eq::ParameterInfo* info = eq::parameterInfoForIndex(index);
+  if (info != nullptr && (info->flags & eq::kInVst2) != 0 && info->vst2Name[0] != '\0') {
+    std::snprintf(text, vst2::limits::kParamText + 1, "%s", info->vst2Name);
   } else if (index == eq::kSerialIndex) {
     copyText(text, "Serial");
-  } else if (index == eq::kOutGainIndex) {
-    // The output gain once carried the name "Outgain"; hosts have always read "Loudness".
-    copyText(text, "Loudness");
   }
 }
 
 bool EqEffect::getEffectName(char* name) {
-  copyText(name, "Veltris");
+  copyText(name, eq::kProductName);
   return true;
 }
 
 bool EqEffect::getVendorString(char* text) {
-  copyText(text, "Qorn");
+  copyText(text, eq::kVendorName);
   return true;
 }
 
 bool EqEffect::getProductString(char* text) {
-  copyText(text, "Veltris");
+  copyText(text, eq::kProductName);
   return true;
 }

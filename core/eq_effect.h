@@ -5,6 +5,8 @@
 #include <atomic>
 
 #include "core/eq_program.h"
+#include "core/product.h"
+#include "core/refresh_interval.h"
 #include "dsp/cascade.h"
 #include "dsp/coefficient_mailbox.h"
 #include "dsp/level_meter.h"
@@ -13,7 +15,6 @@
 
 namespace eq {
 constexpr vst2::int32 kNumPrograms = 1;
-constexpr vst2::int32 kRefreshInterval = 10000;
 // Samples of the bypass's crossfade at a rate: a whole number, at least 1.
 vst2::int32 bypassFadeLength(float sampleRate);
 }  // namespace eq
@@ -41,7 +42,7 @@ class EqEffect : public AudioEffectX {
   bool getEffectName(char* name) override;
   bool getVendorString(char* text) override;
   bool getProductString(char* text) override;
-  vst2::int32 getVendorVersion() override { return 1000; }
+  vst2::int32 getVendorVersion() override { return eq::kVendorVersion; }
 
   void processBlock(float** inputs, float** outputs, vst2::int32 sampleFrames, bool replacing);
 
@@ -69,7 +70,7 @@ class EqEffect : public AudioEffectX {
   std::atomic<float> bandGain[dsp::kBandCount + 1];
   std::atomic<float> bandWidth[dsp::kBandCount + 1];
   std::atomic<float> bandFreq[dsp::kBandCount + 1];
-  std::atomic<float> outGain{0.5f};
+  std::atomic<float> outGain;
   std::atomic<float> serialValue{0.0f};
   std::atomic<float> meterValue{0.0f};
   std::atomic<float> bandExtra[dsp::kBandCount + 1];

@@ -28,3 +28,17 @@ void EqEffectWithEditor::setParameter(vst2::int32 index, float value) {
   EqEffect::setParameter(index, value);
   if (auto* guiEditor = static_cast<AEffGUIEditor*>(getEditor())) guiEditor->setParameter(index, value);
 }
+
+vst2::intptr EqEffectWithEditor::vendorSpecific(vst2::int32 index, vst2::intptr value, void* ptr, float opt) {
+  // Four-character codes as hosts pack them, first character highest.
+  constexpr vst2::int32 kPreSonus = ('P' << 24) | ('r' << 16) | ('e' << 8) | 'S';
+  constexpr vst2::intptr kContentScale = ('A' << 24) | ('e' << 16) | ('C' << 8) | 's';
+  if (index == kPreSonus && value == kContentScale) {
+    auto* guiEditor = static_cast<AEffGUIEditor*>(getEditor());
+    // A scale that is no number or none at all leaves the editor as it is.
+    if (guiEditor == nullptr || !(opt > 0.0f) || !(opt < 100.0f)) return 0;
+    guiEditor->setScale(static_cast<double>(opt));
+    return 1;
+  }
+  return EqEffect::vendorSpecific(index, value, ptr, opt);
+}

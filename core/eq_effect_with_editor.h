@@ -13,6 +13,8 @@ class EqEffectWithEditor : public EqEffect {
   bool getEffectName(char* name) override { return EqEffect::getEffectName(name); }
   bool getProductString(char* text) override { return EqEffect::getProductString(text); }
   vst2::int32 getVendorVersion() override { return EqEffect::getVendorVersion(); }
+  // The content scale that hosts hand over this way ('PreS', 'AeCs', the scale in opt).
+  vst2::intptr vendorSpecific(vst2::int32 index, vst2::intptr value, void* ptr, float opt) override;
 };
 
 // Set for good once an editor could not be made; the entry point then refuses.

@@ -1,14 +1,19 @@
 // Who made the plug-in and which release it is: every format's descriptor,
-// the tool's --version and the LV2 description read these.
+// the tool's --version and the LV2 description read these. The version comes
+// from the build's project() (CMakeLists.txt), which the packages read too.
 #pragma once
+
+#include "product_version.h"
 
 namespace eq {
 
 constexpr const char* kProductName = "Veltris";
 constexpr const char* kVendorName = "Qorn";
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 0;
-constexpr int kVersionMicro = 0;
-constexpr const char* kVersionString = "1.0.0";
+constexpr int kVersionMajor = project::kVersionMajor;
+constexpr int kVersionMinor = project::kVersionMinor;
+constexpr int kVersionMicro = project::kVersionMicro;
+constexpr const char* kVersionString = project::kVersionString;
+// The version as VST 2 hosts read it: 1.0.0 is 1000.
+constexpr int kVendorVersion = kVersionMajor * 1000 + kVersionMinor * 100 + kVersionMicro * 10;
 
 }  // namespace eq

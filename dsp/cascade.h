@@ -10,6 +10,14 @@ namespace dsp {
 constexpr float kInputOffset = 1e-12f;  // keeps silent histories out of the subnormal range
 constexpr float kGlideRate = 24.0f;     // per second: a time constant of 1/24 s
 
+// One sample's move of the output gain toward its target. Every form of the
+// cascade glides through this, so that they round alike. Each kernel's object
+// keeps a copy of its own (static): one compiled for AVX2 must never be the
+// copy that the linker keeps for every caller.
+static inline float glideStep(float gain, float target, float invSampleRate) {
+  return gain + (target - gain) * invSampleRate * kGlideRate;
+}
+
 // What the kernels carry from one sample to the next: each band's
 // direct-form-II state w one (w1) and two (w2) samples back, per channel,
 // indexed [band][channel] so that a band's two channels are one 16-byte

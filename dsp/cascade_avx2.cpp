@@ -13,40 +13,40 @@
 
 namespace {
 
-// Two (left, right) pairs of doubles per vector, five vectors: bands 1 6, 2 7,
-// 3 8, 4 9 and 5 10, no padding; bands 6 to 10 five samples behind.
+// A Quad is one 256-bit register, chain 0 in its low half; five rows of
+// bands 1 6, 2 7, 3 8, 4 9 and 5 10, no padding (the words are those of
+// cascade_wavefront.h).
 struct Avx2 {
-  using Lane = __m256d;
+  using Quad = __m256d;
   using Pair = __m128d;
   using Vec = __m256;
-  static constexpr int kLanes = 4;
-  static constexpr int kVecs = 5;
+  static constexpr int kRows = 5;
   static constexpr int kInterleave = 2;  // steps run together: as many as the registers hold
   static constexpr int kFloats = 8;
 
-  // Slot i of a lane from the (left, right) pair at p[i].
-  static Lane laneLoadPairs(const double* const* p) {
+  // Chain i from the Pair at p[i].
+  static Quad quadLoad(const double* const* p) {
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(p[0])), _mm_load_pd(p[1]), 1);
   }
-  static void laneStorePairs(double* const* p, Lane v) {
+  static void quadStore(double* const* p, Quad v) {
     _mm_store_pd(p[0], _mm256_castpd256_pd128(v));
     _mm_store_pd(p[1], _mm256_extractf128_pd(v, 1));
   }
-  static Lane add(Lane a, Lane b) { return _mm256_add_pd(a, b); }
-  static Lane sub(Lane a, Lane b) { return _mm256_sub_pd(a, b); }
-  static Lane mul(Lane a, Lane b) { return _mm256_mul_pd(a, b); }
-  static Lane mulAdd(Lane a, Lane b, Lane c) { return _mm256_fmadd_pd(a, b, c); }
+  static Quad add(Quad a, Quad b) { return _mm256_add_pd(a, b); }
+  static Quad sub(Quad a, Quad b) { return _mm256_sub_pd(a, b); }
+  static Quad mul(Quad a, Quad b) { return _mm256_mul_pd(a, b); }
+  static Quad mulAdd(Quad a, Quad b, Quad c) { return _mm256_fmadd_pd(a, b, c); }
 
-  // [input, line], a pair being one 128-bit half.
-  static Lane shiftIn(const double* line, const float* pair) {
-    const __m128 in = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)));
+  // What a step starts from: chain 0 the input frame, chain 1 the line's Pair.
+  static Quad stepInput(const float* frame, const double* line) {
+    const __m128 in = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame)));
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_cvtps_pd(in)), _mm_load_pd(line), 1);
   }
-  static void storeFirstPair(double* dst, Lane v) { _mm_store_pd(dst, _mm256_castpd256_pd128(v)); }
-  // Slot 0 from a, slot 1 from b.
-  static Lane firstFromSecondFrom(Lane a, Lane b) { return _mm256_blend_pd(a, b, 0xc); }
-  static void storeSecondPair(double* dst, Lane v) { _mm_store_pd(dst, _mm256_extractf128_pd(v, 1)); }
-  static void storeLastPair(float* dst, Lane v) {
+  static void storeChain0(double* dst, Quad v) { _mm_store_pd(dst, _mm256_castpd256_pd128(v)); }
+  // Chain 0 from a, chain 1 from b.
+  static Quad joinChains(Quad a, Quad b) { return _mm256_blend_pd(a, b, 0xc); }
+  static void storeChain1(double* dst, Quad v) { _mm_store_pd(dst, _mm256_extractf128_pd(v, 1)); }
+  static void storeChain1Floats(float* dst, Quad v) {
     _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(_mm256_extractf128_pd(v, 1)));
   }
 

@@ -8,7 +8,7 @@
 
 namespace dsp::wavefront {
 
-constexpr float kDecay = 0.9999f;  // the level meter's decay per sample
+constexpr float kDecay = LevelMeter::kDecayPerSample;
 
 template <class T>
 struct OutputStage {
@@ -52,10 +52,10 @@ struct OutputStage {
     float g = gain.currentGain;
     const float target = gain.gainTarget;
     // Once a glide step no longer moves the gain it never will again.
-    const bool still = g + (target - g) * invSampleRate * kGlideRate == g;
+    const bool still = glideStep(g, target, invSampleRate) == g;
     if (!still) {
       for (int j = 0; j < m; ++j) {
-        g = g + (target - g) * invSampleRate * kGlideRate;
+        g = glideStep(g, target, invSampleRate);
         gains[j] = g;
       }
       gain.currentGain = g;

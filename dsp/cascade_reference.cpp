@@ -4,6 +4,30 @@
 
 namespace dsp {
 
+// Each band in the direct form I, straight from the table's b and a:
+//   y = b0·x + b1·x1 + b2·x2 - a1·y1 - a2·y2,
+// keeping the band's last two inputs and outputs, which are also the
+// neighbouring bands' outputs and inputs, so one history per signal serves
+// both (ReferenceHistories).
+//
+// The kernels run the same transfer function in another form. The direct
+// form II splits it into the poles and then the zeros, keeping the state
+// after the poles: w = x - a1·w1 - a2·w2, y = b0·w + b1·w1 + b2·w2. With
+// b = (1, a1, a2) + e and x = w + a1·w1 + a2·w2 that becomes the identity
+// plus a correction, y = x + e0·w + e1·w1 + e2·w2, whose e is exactly 0 for
+// a flat band; a bell's e1 is 0 and its e2 is -e0, so its correction is
+// e0·(w - w2). It keeps two values per band and channel instead of four,
+// so the kernels hold every band's state in registers, and a flat band
+// passes its input bit for bit, where this form's products need not cancel
+// exactly. Where this form keeps x1, x2, y1, y2, the kernels keep w1, w2
+// and beside them the last two values of every signal (CascadeState::y),
+// which are this form's histories: retune() solves from them for the w1, w2
+// that continue the sound as this form would under new coefficients. The
+// forms round differently: this one five products per band from the
+// table's b and a, the kernels three operations on x from the corrections
+// (fused on AVX2), and a bell's b2 there is a2 - e0, the design's b2 but for
+// its last bits. Both are measured against the same long-double model of b
+// and a.
 void runCascadeReference(const CoefficientTable& t, ReferenceHistories& s, GainState& gain, LevelMeter& meter,
                          StereoBuffers buffers, int first, int count, bool replacing) {
   const float* inL = buffers.inputs[0];
@@ -31,7 +55,7 @@ void runCascadeReference(const CoefficientTable& t, ReferenceHistories& s, GainS
       s.prev1[c][kBandCount] = x[c];
     }
     const float y[2] = {static_cast<float>(x[0]), static_cast<float>(x[1])};
-    currentGain = currentGain + (target - currentGain) * invSampleRate * kGlideRate;
+    currentGain = glideStep(currentGain, target, invSampleRate);
     meter.updatePeak((std::fabs(y[0]) + std::fabs(y[1])) * currentGain * 0.5f);
     if (replacing) {
       outL[n] = y[0] * currentGain;

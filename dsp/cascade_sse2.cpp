@@ -12,46 +12,48 @@
 
 namespace {
 
-// The layout of the AVX2 kernel, bands 1 6, 2 7, 3 8, 4 9 and 5 10 with
-// bands 6 to 10 five samples behind, each "vector" two 128-bit registers.
-// The two chains of five bands are independent within a step, so the
-// processor can run one while the other waits for its previous band.
+// The rows of the AVX2 kernel, bands 1 6, 2 7, 3 8, 4 9 and 5 10, each Quad
+// two 128-bit registers (the words are those of cascade_wavefront.h). The
+// two chains are independent within a step, so the processor can run one
+// while the other waits for its previous band.
 struct TwoPairs {
   __m128d lo, hi;
 };
 
 struct Sse2 {
-  using Lane = TwoPairs;
+  using Quad = TwoPairs;
   using Pair = __m128d;
   using Vec = __m128;
-  static constexpr int kLanes = 4;
-  static constexpr int kVecs = 5;
+  static constexpr int kRows = 5;
   static constexpr int kInterleave = 1;  // steps run together: as many as the registers hold
   static constexpr int kFloats = 4;
 
-  static Lane laneLoadPairs(const double* const* p) { return {_mm_load_pd(p[0]), _mm_load_pd(p[1])}; }
-  static void laneStorePairs(double* const* p, Lane v) {
+  static Quad quadLoad(const double* const* p) { return {_mm_load_pd(p[0]), _mm_load_pd(p[1])}; }
+  static void quadStore(double* const* p, Quad v) {
     _mm_store_pd(p[0], v.lo);
     _mm_store_pd(p[1], v.hi);
   }
-  static Lane add(Lane a, Lane b) { return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)}; }
-  static Lane sub(Lane a, Lane b) { return {_mm_sub_pd(a.lo, b.lo), _mm_sub_pd(a.hi, b.hi)}; }
-  static Lane mul(Lane a, Lane b) { return {_mm_mul_pd(a.lo, b.lo), _mm_mul_pd(a.hi, b.hi)}; }
-  static Lane mulAdd(Lane a, Lane b, Lane c) { return add(mul(a, b), c); }
+  static Quad add(Quad a, Quad b) { return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)}; }
+  static Quad sub(Quad a, Quad b) { return {_mm_sub_pd(a.lo, b.lo), _mm_sub_pd(a.hi, b.hi)}; }
+  static Quad mul(Quad a, Quad b) { return {_mm_mul_pd(a.lo, b.lo), _mm_mul_pd(a.hi, b.hi)}; }
+  static Quad mulAdd(Quad a, Quad b, Quad c) { return add(mul(a, b), c); }
   static Pair add(Pair a, Pair b) { return _mm_add_pd(a, b); }
   static Pair sub(Pair a, Pair b) { return _mm_sub_pd(a, b); }
   static Pair mul(Pair a, Pair b) { return _mm_mul_pd(a, b); }
   static Pair mulAdd(Pair a, Pair b, Pair c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
 
-  // [input, line].
-  static Lane shiftIn(const double* line, const float* pair) {
-    return {_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)))), _mm_load_pd(line)};
+  // What a step starts from: chain 0 the input frame, chain 1 the line's Pair.
+  static Quad stepInput(const float* frame, const double* line) {
+    return {_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame)))),
+            _mm_load_pd(line)};
   }
-  static void storeFirstPair(double* dst, Lane v) { _mm_store_pd(dst, v.lo); }
-  // Slot 0 from a, slot 1 from b.
-  static Lane firstFromSecondFrom(Lane a, Lane b) { return {a.lo, b.hi}; }
-  static void storeSecondPair(double* dst, Lane v) { _mm_store_pd(dst, v.hi); }
-  static void storeLastPair(float* dst, Lane v) { _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(v.hi)); }
+  static void storeChain0(double* dst, Quad v) { _mm_store_pd(dst, v.lo); }
+  // Chain 0 from a, chain 1 from b.
+  static Quad joinChains(Quad a, Quad b) { return {a.lo, b.hi}; }
+  static void storeChain1(double* dst, Quad v) { _mm_store_pd(dst, v.hi); }
+  static void storeChain1Floats(float* dst, Quad v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(dst), _mm_cvtpd_ps(v.hi));
+  }
 
   static Pair pairLoad(const double* p) { return _mm_load_pd(p); }
   static void pairStore(double* p, Pair v) { _mm_store_pd(p, v); }

@@ -1,14 +1,72 @@
-// The cascade in lanes: slot i of vector v holds band i * V + v + 1, both
-// channels of it in one (left, right) pair of doubles, and the bands of slot
-// i work on sample n - i * V while those of slot 0 take sample n. Within one
-// step the vectors run one after another, each taking the previous one's
-// output; the last band of a slot hands its output to the first of the next
-// slot V steps later, through a short line on the stack. So the steps are
-// independent but for each band's own state, and the states of all bands
-// stay in registers. The ramps in and out are whole steps too, the slot
-// without samples given its state back after them. Stretches too short for
-// the lanes run sample by sample through the bands, both channels of a band
-// in one 128-bit pair.
+// The vector kernels' cascade. Each band is the identity plus a correction
+// on a direct-form-II state (the table's SectionForm): w = x - a1·w1 - a2·w2,
+// a shelf's output y = x + e0·w + e1·w1 + e2·w2 and a bell's, whose b1 is its
+// a1, y = x + e0·(w - w2). At 0 dB the design gives b = (1, a1, a2) exactly,
+// so a flat band's corrections are 0 and it passes its input bit for bit.
+// cascade_reference.cpp relates this to the plain direct form I. The AVX2
+// kernel fuses its multiply-adds and the SSE2 one rounds product and sum
+// apart, in the same order, so the two differ in the last bits; each is held
+// to twice the plain form's error against an extended-precision model.
+//
+// Bands 1 to 5 and 6 to 10 run as two chains side by side in the two halves
+// of each register, the second kLag frames behind, its input handed on
+// through a short line on the stack: all twenty states stay in registers,
+// every instruction does the work of two bands, and two steps run
+// interleaved. Because a direct-form-II state holds the input after the
+// poles (up to 10^7 times the signal in a low band at a high rate), new
+// coefficients would turn it into a burst; the state also keeps the last two
+// values of every signal, from which retune() takes it over (cascade.h).
+//
+// The words, as the kernels use them:
+//   chain  bands 1 to 5 (chain 0) or bands 6 to 10 (chain 1). Chain 1 works
+//          kLag frames behind chain 0, on what chain 0 gave out for them.
+//   Pair   one band's two channels, (left, right) as doubles: 128 bits.
+//   Quad   a Pair of each chain side by side, chain 0 in the low half: one
+//          256-bit register on AVX2, two 128-bit ones on SSE2.
+//   row    one of the kRows Quads of coefficients or states: row r holds
+//          band r + 1 of chain 0 and band r + 1 + kRows of chain 1.
+//   step   one Quad through all rows, row after row, each taking the one
+//          before's output: chain 0 on frame t, chain 1 on frame t - kLag.
+//   line   band 5's outputs on the stack, until chain 1 takes each one
+//          kLag steps later.
+//   Vec    floats of the output stage, 8 on AVX2 and 4 on SSE2.
+//
+// One step, t counting the steps of a chunk and in[] its staged input
+// frames (kRows = kLag = 5):
+//
+//   row          0        1        2        3        4
+//   chain 0   band 1 > band 2 > band 3 > band 4 > band 5  > line[t + 5]   in[t]
+//   chain 1   band 6 > band 7 > band 8 > band 9 > band 10 > out[t]        in[t - 5]
+//               ^
+//               line[t]: band 5's output for in[t - 5], from step t - 5
+//
+// The steps of one stretch of `count` frames (count >= kShortStretch), by
+// the frame of the stretch that each chain works on; z are zeros, whose
+// outputs go nowhere:
+//
+//   phase        ramp in   whole chunks   chain 0's     ramp out
+//                                         kept tail
+//   step         0 .. 4    5 .. count-3   count-2, -1   count .. count+4
+//   chain 0      0 .. 4    5 .. count-3   count-2, -1   z .. z
+//   chain 1      z .. z    0 .. count-8   count-7, -6   count-5 .. count-1
+//                                                       (the last two its
+//                                                       kept tail)
+//   afterwards   chain 1 gets its state back            chain 0 gets its
+//                                                       state back
+//
+// The kept tail keeps every row's output for the last two frames of each
+// chain: the last two signals of every band, which the state holds for
+// retune(). The whole chunks run kChunk steps at a time from the stack; the
+// line runs on from one chunk to the next. On AVX2, kInterleave = 2 steps run
+// together, the second one row behind:
+//
+//   turn          0    1    2    3    4    5
+//   step t        r0   r1   r2   r3   r4
+//   step t + 1         r0   r1   r2   r3   r4
+//
+// so the processor has the other step's row to work on while one waits for
+// its previous row. Stretches too short for the ramps to pay run frame by
+// frame through the bands, a band's two channels in one Pair.
 //
 // This header is compiled once per instruction set, each time with a traits
 // type local to that translation unit, so no code is shared between them.
@@ -21,23 +79,23 @@
 namespace dsp::wavefront {
 
 constexpr int kChunk = 128;  // steps staged at once on the stack
-// Below this many samples the ramps in and out of the lanes cost more than
+// Below this many samples the ramps in and out of the chains cost more than
 // they save, and each sample runs through the bands one after another.
 constexpr int kShortStretch = 24;
 // The last two values of each signal, which the state keeps.
 constexpr int kTail = 2;
 
-// Which vectors run every slot in the shelf's form (a vector that holds a
-// shelf does), worked out by the compiler alone: a call of the band-shape rule
-// at run time, as an unoptimised build makes, would compile a copy of it for
+// Which rows run both chains in the shelf's form (a row that holds a shelf
+// does), worked out by the compiler alone: a call of the band-shape rule at
+// run time, as an unoptimised build makes, would compile a copy of it for
 // this instruction set that the linker could keep for every caller.
-template <int kVecs, int kPairs>
+template <int kRows, int kChains>
 struct ShelfForms {
-  bool of[kVecs] = {};
+  bool of[kRows] = {};
   constexpr ShelfForms() {
-    for (int v = 0; v < kVecs; ++v) {
-      for (int i = 0; i < kPairs; ++i) {
-        if (shapeOfBand(i * kVecs + v + 1) != BandShape::Peaking) of[v] = true;
+    for (int r = 0; r < kRows; ++r) {
+      for (int chain = 0; chain < kChains; ++chain) {
+        if (shapeOfBand(chain * kRows + r + 1) != BandShape::Peaking) of[r] = true;
       }
     }
   }
@@ -45,33 +103,28 @@ struct ShelfForms {
 
 template <class T>
 struct Kernel {
-  // The cascade runs on vectors of doubles: Lane in the lanes, Pair (the
-  // two channels of one band) in short stretches.
-  using Lane = typename T::Lane;
+  using Quad = typename T::Quad;
   using Pair = typename T::Pair;
   using Out = OutputStage<T>;
-  static constexpr int kVecs = T::kVecs;
-  static constexpr int kLanes = T::kLanes;
-  static constexpr int kPairs = kLanes / 2;
-  static_assert(kVecs * kPairs >= kBandCount, "every band needs a slot");
-  static_assert((kBandCount - 1) % kVecs == kVecs - 1 && (kBandCount - 1) / kVecs == kPairs - 1,
-                "band 10 is the last slot of the last vector");
-  static_assert(kPairs <= 2, "the line hands on from one slot to one other");
-  // Steps from band 1 taking a sample to band 10 giving it out.
-  static constexpr int kLag = (kPairs - 1) * kVecs;
-  static_assert(kShortStretch > kLag + kTail && kLag >= kTail, "the lanes have a steady part");
+  static constexpr int kRows = T::kRows;
+  static constexpr int kChains = 2;  // the Pairs of a Quad
+  static_assert(kRows * kChains == kBandCount, "every band has its place in the rows");
+  // Steps from band 1 taking a frame to band 10 giving it out.
+  static constexpr int kLag = (kChains - 1) * kRows;
+  static_assert(kShortStretch > kLag + kTail && kLag >= kTail,
+                "a stretch in the chains has room for the ramps and both kept tails");
 
-  struct Lanes {
-    Lane na1[kVecs], na2[kVecs], e0[kVecs], e1[kVecs], e2[kVecs];
+  struct Coefficients {
+    Quad na1[kRows], na2[kRows], e0[kRows], e1[kRows], e2[kRows];
   };
-  struct History {
-    Lane w1[kVecs], w2[kVecs];
+  struct States {
+    Quad w1[kRows], w2[kRows];
   };
 
   static int low(int a, int b) { return a < b ? a : b; }
-  static constexpr int bandOf(int v, int i) { return i * kVecs + v + 1; }
-  static constexpr ShelfForms<kVecs, kPairs> kShelfForms{};
-  static constexpr bool shelfForm(int v) { return kShelfForms.of[v]; }
+  static constexpr int bandOf(int r, int chain) { return chain * kRows + r + 1; }
+  static constexpr ShelfForms<kRows, kChains> kShelfForms{};
+  static constexpr bool shelfForm(int r) { return kShelfForms.of[r]; }
 
   // The sections, each the identity plus a correction, as in the table:
   //   w = x + na1·w1 + na2·w2,   y = x + e0·w + e1·w1 + e2·w2.
@@ -97,109 +150,116 @@ struct Kernel {
     return T::mulAdd(e0, w, T::add(x, r));
   }
 
-  static void prepare(const CoefficientTable& t, Lanes& lanes) {
-    for (int v = 0; v < kVecs; ++v) {
-      const double* c[5][kPairs];
-      for (int i = 0; i < kPairs; ++i) {
-        const CoefficientTable::SectionForm& f = t.form[bandOf(v, i)];
-        c[0][i] = f.na1;
-        c[1][i] = f.na2;
-        c[2][i] = f.e0;
-        c[3][i] = f.e1;
-        c[4][i] = f.e2;
+  static void loadCoefficients(const CoefficientTable& t, Coefficients& c) {
+    for (int r = 0; r < kRows; ++r) {
+      const double* of[5][kChains];
+      for (int chain = 0; chain < kChains; ++chain) {
+        const CoefficientTable::SectionForm& f = t.form[bandOf(r, chain)];
+        of[0][chain] = f.na1;
+        of[1][chain] = f.na2;
+        of[2][chain] = f.e0;
+        of[3][chain] = f.e1;
+        of[4][chain] = f.e2;
       }
-      lanes.na1[v] = T::laneLoadPairs(c[0]);
-      lanes.na2[v] = T::laneLoadPairs(c[1]);
-      lanes.e0[v] = T::laneLoadPairs(c[2]);
-      lanes.e1[v] = T::laneLoadPairs(c[3]);
-      lanes.e2[v] = T::laneLoadPairs(c[4]);
+      c.na1[r] = T::quadLoad(of[0]);
+      c.na2[r] = T::quadLoad(of[1]);
+      c.e0[r] = T::quadLoad(of[2]);
+      c.e1[r] = T::quadLoad(of[3]);
+      c.e2[r] = T::quadLoad(of[4]);
     }
   }
 
-  static void loadHistory(const CascadeState& s, History& h) {
-    for (int v = 0; v < kVecs; ++v) {
-      const double* w1[kPairs];
-      const double* w2[kPairs];
-      for (int i = 0; i < kPairs; ++i) {
-        w1[i] = s.w1[bandOf(v, i)];
-        w2[i] = s.w2[bandOf(v, i)];
+  static void loadStates(const CascadeState& s, States& h) {
+    for (int r = 0; r < kRows; ++r) {
+      const double* w1[kChains];
+      const double* w2[kChains];
+      for (int chain = 0; chain < kChains; ++chain) {
+        w1[chain] = s.w1[bandOf(r, chain)];
+        w2[chain] = s.w2[bandOf(r, chain)];
       }
-      h.w1[v] = T::laneLoadPairs(w1);
-      h.w2[v] = T::laneLoadPairs(w2);
+      h.w1[r] = T::quadLoad(w1);
+      h.w2[r] = T::quadLoad(w2);
     }
   }
 
-  static void storeHistory(const History& h, CascadeState& s) {
-    for (int v = 0; v < kVecs; ++v) {
-      double* w1[kPairs];
-      double* w2[kPairs];
-      for (int i = 0; i < kPairs; ++i) {
-        w1[i] = s.w1[bandOf(v, i)];
-        w2[i] = s.w2[bandOf(v, i)];
+  static void storeStates(const States& h, CascadeState& s) {
+    for (int r = 0; r < kRows; ++r) {
+      double* w1[kChains];
+      double* w2[kChains];
+      for (int chain = 0; chain < kChains; ++chain) {
+        w1[chain] = s.w1[bandOf(r, chain)];
+        w2[chain] = s.w2[bandOf(r, chain)];
       }
-      T::laneStorePairs(w1, h.w1[v]);
-      T::laneStorePairs(w2, h.w2[v]);
+      T::quadStore(w1, h.w1[r]);
+      T::quadStore(w2, h.w2[r]);
     }
   }
 
-  // Vector v of one step, on its input x.
-  static Lane vector(const Lanes& l, History& h, int v, Lane x) {
-    Lane w;
-    const Lane y = shelfForm(v) ? shelf(l.na1[v], l.na2[v], l.e0[v], l.e1[v], l.e2[v], x, h.w1[v], h.w2[v], w)
-                                : bell(l.na1[v], l.na2[v], l.e0[v], x, h.w1[v], h.w2[v], w);
-    h.w2[v] = h.w1[v];
-    h.w1[v] = w;
+  // Row r of one step, on its input x. Inlined always: r is a constant only
+  // once it is, and a call would take the states out of registers.
+  [[gnu::always_inline]] static Quad throughRow(const Coefficients& c, States& h, int r, Quad x) {
+    Quad w;
+    const Quad y = shelfForm(r) ? shelf(c.na1[r], c.na2[r], c.e0[r], c.e1[r], c.e2[r], x, h.w1[r], h.w2[r], w)
+                                : bell(c.na1[r], c.na2[r], c.e0[r], x, h.w1[r], h.w2[r], w);
+    h.w2[r] = h.w1[r];
+    h.w1[r] = w;
     return y;
   }
 
-  // Steps [0, n): step t has slot 0 take in[t] and slot 1 the line's pair
-  // line[t], and hands the last vector's slot 0 on to line[t + kLag]. Within
-  // a step each vector waits for the one before, so kInterleave steps run
-  // together, each one vector behind the one before it: the processor
-  // always has another step's work to do while one waits.
+  // Steps [0, n): step t has chain 0 take in[t] and chain 1 the line's Pair
+  // line[t], and hands band 5's output on to line[t + kLag] and band 10's
+  // to out[t]. kInterleave steps run together, each one row behind the one
+  // before it.
   static constexpr int kInterleave = T::kInterleave;
-  static void steady(const Lanes& l, History& history, const float* in, double (*line)[2], float* out, int n) {
-    History h = history;  // a local copy the compiler can keep in registers
-    auto finish = [&](int t, Lane y) {
-      if constexpr (kPairs > 1) T::storeFirstPair(line[t + kLag], y);
-      T::storeLastPair(out + 2 * t, y);
+  static void steps(const Coefficients& c, States& states, const float* in, double (*line)[2], float* out, int n) {
+    States h = states;  // a local copy the compiler can keep in registers
+    auto finish = [&](int t, Quad y) {
+      T::storeChain0(line[t + kLag], y);
+      T::storeChain1Floats(out + 2 * t, y);
     };
     int t = 0;
     for (; t + kInterleave <= n; t += kInterleave) {
-      Lane x[kInterleave];
+      Quad x[kInterleave];
 #pragma GCC unroll 8
-      for (int j = 0; j < kInterleave; ++j) x[j] = T::shiftIn(line[t + j], in + 2 * (t + j));
+      for (int j = 0; j < kInterleave; ++j) x[j] = T::stepInput(in + 2 * (t + j), line[t + j]);
 #pragma GCC unroll 16
-      for (int phase = 0; phase < kVecs + kInterleave - 1; ++phase) {
+      for (int turn = 0; turn < kRows + kInterleave - 1; ++turn) {
 #pragma GCC unroll 8
         for (int j = 0; j < kInterleave; ++j) {
-          const int v = phase - j;
-          if (v >= 0 && v < kVecs) x[j] = vector(l, h, v, x[j]);
-          if (v == kVecs - 1) finish(t + j, x[j]);
+          const int r = turn - j;
+          if (r >= 0 && r < kRows) x[j] = throughRow(c, h, r, x[j]);
+          if (r == kRows - 1) finish(t + j, x[j]);
         }
       }
     }
     for (; t < n; ++t) {
-      Lane a = T::shiftIn(line[t], in + 2 * t);
+      Quad a = T::stepInput(in + 2 * t, line[t]);
 #pragma GCC unroll 10
-      for (int v = 0; v < kVecs; ++v) a = vector(l, h, v, a);
+      for (int r = 0; r < kRows; ++r) a = throughRow(c, h, r, a);
       finish(t, a);
     }
-    history = h;
+    states = h;
   }
 
-  // Step t alone, keeping each vector's output in kept.
-  static void keptStep(const Lanes& l, History& h, const float* in, double (*line)[2], float* out, int t, Lane* kept) {
-    Lane x = T::shiftIn(line[t], in + 2 * t);
+  // Step t alone, keeping each row's output in kept.
+  static void keptStep(const Coefficients& c, States& h, const float* in, double (*line)[2], float* out, int t,
+                       Quad* kept) {
+    Quad x = T::stepInput(in + 2 * t, line[t]);
 #pragma GCC unroll 10
-    for (int v = 0; v < kVecs; ++v) kept[v] = x = vector(l, h, v, x);
-    if constexpr (kPairs > 1) T::storeFirstPair(line[t + kLag], x);
-    T::storeLastPair(out + 2 * t, x);
+    for (int r = 0; r < kRows; ++r) kept[r] = x = throughRow(c, h, r, x);
+    T::storeChain0(line[t + kLag], x);
+    T::storeChain1Floats(out + 2 * t, x);
+  }
+  // Step t alone: for the few steps of a ramp, where a call of steps() and
+  // its copy of the states would cost more than the steps.
+  static void step(const Coefficients& c, States& h, const float* in, double (*line)[2], float* out, int t) {
+    Quad unused[kRows];
+    keptStep(c, h, in, line, out, t, unused);
   }
 
-  // One sample through bands K to 10, its signals kept as the newest in
-  // slot `newest` of the state: the whole of a short stretch, where x stays
-  // in a register from band to band.
+  // One sample through bands K to 10, its signals kept as the newest ones,
+  // in s.y[newest]: the whole of a short stretch, where x stays in a register
+  // from band to band.
   template <int K = 1>
   static Pair throughBands(const CoefficientTable& t, CascadeState& s, Pair x, int newest) {
     if constexpr (K == 1) T::pairStore(s.y[newest][0], x);
@@ -210,7 +270,7 @@ struct Kernel {
       const Pair w1 = T::pairLoad(s.w1[K]);
       const Pair w2 = T::pairLoad(s.w2[K]);
       Pair w;
-      constexpr bool kShelf = shelfForm((K - 1) % kVecs);
+      constexpr bool kShelf = shelfForm((K - 1) % kRows);
       const Pair y = kShelf ? shelf(T::pairLoad(f.na1), T::pairLoad(f.na2), T::pairLoad(f.e0), T::pairLoad(f.e1),
                                     T::pairLoad(f.e2), x, w1, w2, w)
                             : bell(T::pairLoad(f.na1), T::pairLoad(f.na2), T::pairLoad(f.e0), x, w1, w2, w);
@@ -221,16 +281,110 @@ struct Kernel {
     }
   }
 
-  // Slot 0's pairs of `kept` into signal slot `slot` of the state, or slot 1's.
-  static void keepSlot(CascadeState& s, int slot, const Lane* kept, bool second) {
-    for (int v = 0; v < kVecs; ++v) {
-      double* y = s.y[slot][bandOf(v, second ? 1 : 0)];
-      if (second) {
-        T::storeSecondPair(y, kept[v]);
+  // One chain's Pairs of `kept` as the signals s.y[which] of its bands.
+  static void keepChain(CascadeState& s, int which, const Quad* kept, int chain) {
+    for (int r = 0; r < kRows; ++r) {
+      double* y = s.y[which][bandOf(r, chain)];
+      if (chain == 1) {
+        T::storeChain1(y, kept[r]);
       } else {
-        T::storeFirstPair(y, kept[v]);
+        T::storeChain0(y, kept[r]);
       }
     }
+  }
+
+  // What the phases of a stretch in the chains share, on the stack.
+  struct Wave {
+    Coefficients c;
+    States h;
+    alignas(64) float stage[2 * kChunk];  // a chunk's input frames, offset added
+    alignas(64) float out[2 * kChunk];    // band 10's outputs, kLag frames behind
+    alignas(64) float gains[kChunk];
+    // line[j] is what step j - kLag of the chunk handed on; the ramp out
+    // reads and writes up to kLag past a whole chunk.
+    alignas(16) double line[kChunk + 2 * kLag][2];
+  };
+
+  // Where the cascade's output goes: the gain glide, the meter, the buffers.
+  struct Sink {
+    GainState& gain;
+    float& peak;
+    float invSampleRate;
+    float* outL;
+    float* outR;
+    bool replacing;
+
+    // m frames of `out` as the stretch's frames [at, at + m).
+    void emit(const float* out, int m, int at, float* gains) const {
+      Out::emit(out, m, gain, invSampleRate, peak, outL + at, outR + at, replacing, gains);
+    }
+  };
+
+  // Ramp in: kLag steps on the first frames, chain 1 on zeros; then chain 1
+  // gets back the state it had, as if it had not stepped. What band 10 gave
+  // out is no frame's and is dropped.
+  static void rampIn(Wave& w, const float* inL, const float* inR) {
+    const States before = w.h;
+    Out::stageInput(inL, inR, kLag, w.stage);
+    for (int j = 0; j < kLag; ++j) w.line[j][0] = w.line[j][1] = 0.0;
+    steps(w.c, w.h, w.stage, w.line, w.out, kLag);
+    for (int r = 0; r < kRows; ++r) {
+      w.h.w1[r] = T::joinChains(w.h.w1[r], before.w1[r]);
+      w.h.w2[r] = T::joinChains(w.h.w2[r], before.w2[r]);
+    }
+  }
+
+  // The kept tail of a chain: kTail steps from step `from` that keep what
+  // every row gives out as the state's last two signals of the chain's
+  // bands, and for chain 0 the input as the steps took it, offset and all.
+  static void keptTail(Wave& w, CascadeState& s, double (*line)[2], int from, int chain) {
+    for (int tail = 0; tail < kTail; ++tail) {
+      const int j = from + tail;
+      Quad kept[kRows];
+      keptStep(w.c, w.h, w.stage, line, w.out, j, kept);
+      const int which = s.newest ^ (kTail - 1 - tail);
+      if (chain == 0) T::pairStore(s.y[which][0], T::pairFromFloats(w.stage[2 * j], w.stage[2 * j + 1]));
+      keepChain(s, which, kept, chain);
+    }
+  }
+
+  // Whole chunks: step t has chain 0 take frame t and band 10 give out
+  // frame t - kLag, for t from kLag to count - 1; the last chunk ends in
+  // chain 0's kept tail. Returns the last chunk's length: the line the ramp
+  // out takes starts there.
+  static int wholeChunks(Wave& w, CascadeState& s, const float* inL, const float* inR, const Sink& sink, int count) {
+    int n = kLag;  // the ramp in handed on from line[kLag]
+    for (int t0 = kLag; t0 < count; t0 += n) {
+      // The line goes on where the last chunk left it.
+      for (int j = 0; j < kLag; ++j) T::pairStore(w.line[j], T::pairLoad(w.line[n + j]));
+      n = low(kChunk, count - t0);
+      if (count - t0 - n > 0 && count - t0 - n < kTail) n -= kTail;  // the kept tail in one chunk
+      Out::stageInput(inL + t0, inR + t0, n, w.stage);
+      if (t0 + n < count) {
+        steps(w.c, w.h, w.stage, w.line, w.out, n);
+      } else {
+        steps(w.c, w.h, w.stage, w.line, w.out, n - kTail);
+        keptTail(w, s, w.line, n - kTail, 0);
+      }
+      sink.emit(w.out, n, t0 - kLag, w.gains);
+    }
+    return n;
+  }
+
+  // Ramp out: kLag steps for chain 1's last frames, chain 0 on zeros, the
+  // last kTail of them chain 1's kept tail; then chain 0 gets back the state
+  // it had.
+  static void rampOut(Wave& w, CascadeState& s, int lastChunk, const Sink& sink, int count) {
+    const States before = w.h;
+    double(*line)[2] = w.line + lastChunk;
+    for (int j = 0; j < 2 * kLag; ++j) w.stage[j] = 0.0f;
+    for (int j = 0; j < kLag - kTail; ++j) step(w.c, w.h, w.stage, line, w.out, j);
+    keptTail(w, s, line, kLag - kTail, 1);
+    for (int r = 0; r < kRows; ++r) {
+      w.h.w1[r] = T::joinChains(before.w1[r], w.h.w1[r]);
+      w.h.w2[r] = T::joinChains(before.w2[r], w.h.w2[r]);
+    }
+    sink.emit(w.out, kLag, count - kLag, w.gains);
   }
 
   static void run(const CoefficientTable& t, CascadeState& s, GainState& gain, float& peak, StereoBuffers buffers,
@@ -240,10 +394,9 @@ struct Kernel {
     const float* inR = buffers.inputs[1] + first;
     float* outL = buffers.outputs[0] + first;
     float* outR = buffers.outputs[1] + first;
-    alignas(64) float gains[kChunk];
     // Every input of a sample is read before any output is written, so the
     // buffers may alias: a short stretch takes each sample's inputs first,
-    // and the lanes' outputs trail their inputs by kLag samples.
+    // and band 10's outputs trail their inputs by kLag samples.
     if (count < kShortStretch) {
       float g = gain.currentGain;
       const float target = gain.gainTarget;
@@ -252,81 +405,22 @@ struct Kernel {
         const Pair y = throughBands(t, s, T::pairFromFloats(inL[j] + kInputOffset, inR[j] + kInputOffset), s.newest);
         float out[2];
         T::pairToFloats(y, out);
-        g = g + (target - g) * t.invSampleRate * kGlideRate;
+        g = glideStep(g, target, t.invSampleRate);
         Out::emitOne(out[0], out[1], g, peak, outL + j, outR + j, replacing);
       }
       gain.currentGain = g;
       return;
     }
 
-    Lanes lanes;
-    prepare(t, lanes);
-    History h;
-    loadHistory(s, h);
+    Wave w;
+    loadCoefficients(t, w.c);
+    loadStates(s, w.h);
     s.newest ^= count & 1;  // as if kept sample by sample, so that a split changes no bit
-    alignas(64) float stage[2 * kChunk];
-    alignas(64) float out[2 * kChunk];
-    // line[j] is what step j - kLag of the chunk handed on; the ramp out
-    // reads and writes up to kLag past a whole chunk.
-    alignas(16) double line[kChunk + 2 * kLag][2];
-
-    // Ramp in: kLag whole steps on the first samples, slot 1 on zeros; then
-    // slot 1 gets back the state it had, as if it had not stepped.
-    {
-      const History before = h;
-      Out::stageInput(inL, inR, kLag, stage);
-      for (int j = 0; j < kLag; ++j) line[j][0] = line[j][1] = 0.0;
-      steady(lanes, h, stage, line, out, kLag);
-      for (int v = 0; v < kVecs; ++v) {
-        h.w1[v] = T::firstFromSecondFrom(h.w1[v], before.w1[v]);
-        h.w2[v] = T::firstFromSecondFrom(h.w2[v], before.w2[v]);
-      }
-    }
-
-    // Steady: step t has slot 0 take sample t and band 10 give out sample
-    // t - kLag. The last kTail steps keep what every vector gives out, slot
-    // 0's last two outputs, which the state keeps.
-    Lane kept[kTail][kVecs];
-    int n = kLag;  // the ramp in handed on from line[kLag]
-    for (int t0 = kLag; t0 < count; t0 += n) {
-      // The line goes on where the last chunk left it.
-      for (int j = 0; j < kLag; ++j) T::pairStore(line[j], T::pairLoad(line[n + j]));
-      n = low(kChunk, count - t0);
-      if (count - t0 - n > 0 && count - t0 - n < kTail) n -= kTail;  // the kept steps in one chunk
-      Out::stageInput(inL + t0, inR + t0, n, stage);
-      const int plain = t0 + n == count ? n - kTail : n;
-      steady(lanes, h, stage, line, out, plain);
-      for (int j = plain; j < n; ++j) {
-        const int tail = j - plain;
-        keptStep(lanes, h, stage, line, out, j, kept[tail]);
-        // The input pair as the lanes took it, offset and all.
-        const int slot = s.newest ^ (kTail - 1 - tail);
-        T::pairStore(s.y[slot][0], T::pairFromFloats(stage[2 * j], stage[2 * j + 1]));
-        keepSlot(s, slot, kept[tail], false);
-      }
-      Out::emit(out, n, gain, t.invSampleRate, peak, outL + t0 - kLag, outR + t0 - kLag, replacing, gains);
-    }
-
-    // Ramp out: kLag whole steps for slot 1's last samples, slot 0 on zeros;
-    // then slot 0 gets back the state it had.
-    {
-      const History before = h;
-      for (int j = 0; j < 2 * kLag; ++j) stage[j] = 0.0f;
-      for (int j = 0; j < kLag; ++j) {
-        if (j < kLag - kTail) {
-          keptStep(lanes, h, stage, line + n, out, j, kept[0]);
-        } else {
-          keptStep(lanes, h, stage, line + n, out, j, kept[j - (kLag - kTail)]);
-          keepSlot(s, s.newest ^ (kLag - 1 - j), kept[j - (kLag - kTail)], true);
-        }
-      }
-      for (int v = 0; v < kVecs; ++v) {
-        h.w1[v] = T::firstFromSecondFrom(before.w1[v], h.w1[v]);
-        h.w2[v] = T::firstFromSecondFrom(before.w2[v], h.w2[v]);
-      }
-      Out::emit(out, kLag, gain, t.invSampleRate, peak, outL + count - kLag, outR + count - kLag, replacing, gains);
-    }
-    storeHistory(h, s);
+    const Sink sink{gain, peak, t.invSampleRate, outL, outR, replacing};
+    rampIn(w, inL, inR);
+    const int lastChunk = wholeChunks(w, s, inL, inR, sink, count);
+    rampOut(w, s, lastChunk, sink, count);
+    storeStates(w.h, s);
   }
 };
 

@@ -1,4 +1,4 @@
-// Peak follower of the output level: instant attack, a decay of 0.9999 per
+// Peak follower of the output level: instant attack, a fixed decay per
 // sample, read out on a logarithmic headroom scale where full scale is 0.75.
 #pragma once
 
@@ -6,10 +6,13 @@
 
 class LevelMeter {
  public:
+  // The kernels follow the peak with the same decay, in their own loops.
+  static constexpr float kDecayPerSample = 0.9999f;
+
   LevelMeter() = default;
 
   void updatePeak(float level) {
-    peak *= 0.9999f;
+    peak *= kDecayPerSample;
     if (peak * peak < level * level) peak = std::fabs(level);
   }
 

@@ -119,29 +119,24 @@ bool sameIgnoringCase(const char* a, const char* b) {
 }
 
 // Fixed-point text of a value, independent of the host's locale: hosts that
-// set LC_NUMERIC would otherwise turn "6.0" into "6,0".
+// set LC_NUMERIC would otherwise turn "6.0" into "6,0". The digits come from
+// the rounded whole number of last places, the point goes in by hand.
 void fixedText(double value, int decimals, bool sign, const char* unit, char* text, std::size_t size) {
   if (size == 0) return;
+  const char* space = *unit != '\0' ? " " : "";
   if (!std::isfinite(value)) {
-    std::snprintf(text, size, "%s%s%s", std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf", *unit ? " " : "", unit);
+    std::snprintf(text, size, "%s%s%s", std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf", space, unit);
     return;
   }
-  const double scale = decimals == 2 ? 100.0 : decimals == 1 ? 10.0 : 1.0;
-  const double scaled = std::round(std::fabs(value) * scale);
+  const double scaled = std::round(std::fabs(value) * std::pow(10.0, decimals));
   // Below a half of the last digit it reads as zero, and zero has no sign of its own.
-  const bool negative = value < 0.0 && scaled > 0.0;
-  const char* signText = negative ? "-" : sign ? "+" : "";
-  if (scaled >= 9e15) {
-    std::snprintf(text, size, "%s%.0f%s%s", signText, std::fabs(value), *unit ? " " : "", unit);
-    return;
-  }
-  const auto whole = static_cast<long long>(scaled / scale);
-  const auto fraction = static_cast<long long>(scaled - static_cast<double>(whole) * scale);
-  if (decimals == 0) {
-    std::snprintf(text, size, "%s%lld%s%s", signText, whole, *unit ? " " : "", unit);
-  } else {
-    std::snprintf(text, size, "%s%lld.%0*lld%s%s", signText, whole, decimals, fraction, *unit ? " " : "", unit);
-  }
+  const char* signText = value < 0.0 && scaled > 0.0 ? "-" : sign ? "+" : "";
+  char digits[400];
+  std::snprintf(digits, sizeof digits, "%0*.0f", decimals + 1, scaled);
+  const std::size_t length = std::strlen(digits);
+  const std::size_t whole = length - static_cast<std::size_t>(decimals);
+  std::snprintf(text, size, "%s%.*s%s%s%s%s", signText, static_cast<int>(whole), digits, decimals > 0 ? "." : "",
+                digits + whole, space, unit);
 }
 
 void frequencyText(double hz, char* text, std::size_t size) {
@@ -268,17 +263,36 @@ const ParameterInfo* parameterInfoForName(const char* name) {
   return nullptr;
 }
 
+float defaultNormalised(int index) {
+  const ParameterInfo* info = parameterInfoForIndex(index);
+  return info != nullptr ? info->defaultNormalised : 0.0f;
+}
+
+double unclampedPhysical(Quantity quantity, float normalised) {
+  switch (quantity) {
+    case Quantity::bandGain:
+      return dsp::bandGainDb(normalised);
+    case Quantity::bandQ:
+      return dsp::bandQ(normalised);
+    case Quantity::bandFrequency:
+      return dsp::bandFrequencyHz(normalised);
+    case Quantity::outputGain:
+      return dsp::outputGainDb(normalised);
+    case Quantity::level:
+    case Quantity::bypass:
+      break;
+  }
+  return toPhysical(quantity, normalised);
+}
+
 double toPhysical(Quantity quantity, float normalised) {
   const float value = dsp::clampUnit(normalised);
   switch (quantity) {
     case Quantity::bandGain:
-      return dsp::bandGainDb(value);
     case Quantity::bandQ:
-      return dsp::bandQ(value);
     case Quantity::bandFrequency:
-      return dsp::bandFrequencyHz(value);
     case Quantity::outputGain:
-      return dsp::outputGainDb(value);
+      return unclampedPhysical(quantity, value);
     case Quantity::level: {
       // The meter's reading runs past 1 (up to 10), so it is not clamped to 0..1.
       const double dbfs = LevelMeter::readingToDbfs(normalised);

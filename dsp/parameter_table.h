@@ -21,7 +21,7 @@ enum class Quantity { bandGain, bandQ, bandFrequency, outputGain, level, bypass 
 enum ParameterFlag : unsigned {
   kAutomatable = 1u << 0,
   kReadOnly = 1u << 1,   // the meter: the effect writes it, nobody else
-  kInProgram = 1u << 2,  // stored in the program and in a format's saved state
+  kInProgram = 1u << 2,  // stored in a format's saved state (and, for VST 2's rows, in its program)
   kInVst2 = 1u << 3,     // one of the 45 parameters VST 2 hosts see
   kStepped = 1u << 4,    // on or off (the bypass)
 };
@@ -54,6 +54,8 @@ const ParameterInfo* parameterInfoForIndex(int index);
 const ParameterInfo* parameterInfoForId(std::uint32_t id);
 // By symbol or VST 2 name, ignoring case.
 const ParameterInfo* parameterInfoForName(const char* name);
+// The row's defaultNormalised for an index with a row, else 0.
+float defaultNormalised(int index);
 
 // Normalised (0..1, clamped first, NaN to 0) to physical units, and the exact
 // inverse in double precision, unclamped. Neither allocates; both are safe on
@@ -62,6 +64,10 @@ const ParameterInfo* parameterInfoForName(const char* name);
 // for the bypass both are 0 or 1 (0.5 and above is on).
 double toPhysical(Quantity quantity, float normalised);
 double toNormalised(Quantity quantity, double physical);
+// The map without the clamp, for texts that say what a host stored even
+// outside 0..1 (the editor shows 2.0 as "60.0 dB"). The level and the bypass
+// as toPhysical.
+double unclampedPhysical(Quantity quantity, float normalised);
 
 // What a host shows, unit included: "+6.0 dB", "-80.0 dB", "278 Hz",
 // "1.00 kHz", "Q 0.71", "-12.0 dBFS", "On"/"Off". Writes at most size bytes,

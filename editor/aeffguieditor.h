@@ -17,6 +17,7 @@ class AEffGUIEditor : public AEffEditor, public FrameOwner {
   explicit AEffGUIEditor(EditorOwner& owner);
   ~AEffGUIEditor() override = default;
 
+  // The window's size in pixels at the scale the editor draws at.
   long getRect(vst2::ERect** outRect) override;
   long open(void* parentWindow) override;
   void idle() override;
@@ -27,12 +28,24 @@ class AEffGUIEditor : public AEffEditor, public FrameOwner {
   void endEdit(long index) override;
   // Runs during the toolkit's modal loops so that the window and the host keep going.
   void doIdleStuff() override;
+  void systemScaleChanged(double scale) override;
 
   CFrame* getFrame() const { return frame; }
 
+  // The scale the host or the format hands over, rounded to a quarter within
+  // 1 to 4; 0 or less goes back to the system's. An open editor redraws at it
+  // and asks its owner for the new window size.
+  void setScale(double scale);
+  // What the editor draws at: the scale handed over, else the system's for
+  // `parent` (null: the default screen).
+  double effectiveScale(void* parent = nullptr) const;
+
  protected:
   EditorOwner& owner() const { return *editorOwner; }
+  // The window's size at 1x, in the frame's coordinates.
   void setRectSize(long width, long height);
+  // The scale an open() of `parent` draws at; also what getRect reports from then on.
+  double scaleForOpen(void* parent);
 
   vst2::ERect rect{};
   CFrame* frame = nullptr;
@@ -47,11 +60,22 @@ class AEffGUIEditor : public AEffEditor, public FrameOwner {
     void beginEdit(long index) override;
     void endEdit(long index) override;
     void masterIdle() override;
+    bool resizeWindow(long width, long height) override;
 
    private:
     AudioEffect* effect;
   };
 
+  void updateRect(double scale);
+  // Redraws the open frame at `scale` and asks the owner for the window's new size.
+  void rescaleOpenFrame(double scale);
+
   EffectOwner effectOwner;
   EditorOwner* editorOwner;
+  long logicalWidth = 0;
+  long logicalHeight = 0;
+  double hostScale = 0.0;  // 0: none handed over
+  double openScale = 1.0;  // what the open frame draws at
+  long reportedWidth = 0;  // the size getRect last reported, 0 before it was asked
+  long reportedHeight = 0;
 };

@@ -5,7 +5,9 @@
 // editor with it (EqEditor(EditorOwner&)); no VST 2 effect need stand behind
 // it. The format's UI then drives the editor through the AEffEditor calls it
 // inherits, all on the one thread that shows the window:
-//   getRect(&rect)       the window's size (255 x 30)
+//   getRect(&rect)       the window's size in pixels: 255 x 30 times the scale
+//   setScale(s)          the scale the format hands over (1 to 4; 0 returns
+//                        to the system's), before or while the window is open
 //   open(parent)         a child of `parent`; on X11 the parent window's id,
 //                        cast through std::uintptr_t to void*. 0 when refused.
 //   idle()               some 30 times a second: input, redraws, host values
@@ -30,6 +32,10 @@ class EditorOwner {
   virtual void endEdit(long index) = 0;
   // Lets the host do its own idle work while a control holds the mouse.
   virtual void masterIdle() = 0;
+  // The open editor now draws at another scale and wants its window this many
+  // pixels large; true when the host resized its side. Where the format has
+  // no such request, the default answers that the host did not.
+  virtual bool resizeWindow(long /*width*/, long /*height*/) { return false; }
 
  protected:
   ~EditorOwner() = default;

@@ -1,5 +1,6 @@
 #include "editor/eq_editor.h"
 
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -71,8 +72,8 @@ bool EqEditor::buildWindow(void* parentWindow) {
   displayBitmap = new (std::nothrow) CBitmap(eq::kBandDisplayBitmap);
   outGainBitmap = new (std::nothrow) CBitmap(eq::kOutGainBitmap);
   bandMenuBitmap = new (std::nothrow) CBitmap(eq::kBandMenuBitmap);
-  frame = new (std::nothrow)
-      CFrame(CRect(0, 0, backgroundBitmap->getWidth(), backgroundBitmap->getHeight()), parentWindow, this);
+  frame = new (std::nothrow) CFrame(CRect(0, 0, backgroundBitmap->getWidth(), backgroundBitmap->getHeight()),
+                                    parentWindow, this, scaleForOpen(parentWindow));
   if (displayBitmap == nullptr || outGainBitmap == nullptr || bandMenuBitmap == nullptr || frame == nullptr ||
       !frame->isValid()) {
     // No window to show in (no display, or a parent that is not a window): refuse.
@@ -118,8 +119,11 @@ bool EqEditor::buildWindow(void* parentWindow) {
       new (std::nothrow) COptionMenu(CRect(6, 4, 6 + bandMenuBitmap->getWidth(), 4 + bandMenuBitmap->getHeight()), this,
                                      eq::kBandMenuTag, bandMenuBitmap, nullptr, k3DOut));
   if (menu == nullptr) return false;
-  static const char* const kBandNames[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-  for (const char* name : kBandNames) menu->addEntry(name, -1);
+  for (int band = 1; band <= dsp::kBandCount; ++band) {
+    char name[12];
+    std::snprintf(name, sizeof name, "%d", band);
+    menu->addEntry(name, -1);
+  }
   menu->setFontColor(kBlackCColor);
   menu->setBackColor(kBlackCColor);
   menu->setStyle(kNoFrame);

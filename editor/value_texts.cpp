@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "dsp/parameter_mapping.h"
+using eq::Quantity;
 
 void decibelText(double db, char* text) { std::snprintf(text, kValueTextSize, "%.1f dB", db); }
 
@@ -18,10 +18,38 @@ void hertzText(double hz, char* text) {
 
 void qText(double q, char* text) { std::snprintf(text, kValueTextSize, "%.2lf", q); }
 
-void gainToText(float value, char* text) { decibelText(dsp::bandGainDb(value), text); }
+void editorText(Quantity quantity, double physical, char* text) {
+  switch (quantity) {
+    case Quantity::bandGain:
+    case Quantity::outputGain:
+      decibelText(physical, text);
+      return;
+    case Quantity::bandFrequency:
+      hertzText(physical, text);
+      return;
+    case Quantity::bandQ:
+      qText(physical, text);
+      return;
+    case Quantity::level:
+    case Quantity::bypass:
+      break;
+  }
+  text[0] = '\0';
+}
 
-void freqToText(float value, char* text) { hertzText(dsp::bandFrequencyHz(value), text); }
+// Unclamped, so that a value a host stored past the range reads as stored.
+void gainToText(float value, char* text) {
+  editorText(Quantity::bandGain, eq::unclampedPhysical(Quantity::bandGain, value), text);
+}
 
-void widthToText(float value, char* text) { qText(dsp::bandQ(value), text); }
+void freqToText(float value, char* text) {
+  editorText(Quantity::bandFrequency, eq::unclampedPhysical(Quantity::bandFrequency, value), text);
+}
 
-void outGainToText(float value, char* text) { decibelText(dsp::outputGainDb(value), text); }
+void widthToText(float value, char* text) {
+  editorText(Quantity::bandQ, eq::unclampedPhysical(Quantity::bandQ, value), text);
+}
+
+void outGainToText(float value, char* text) {
+  editorText(Quantity::outputGain, eq::unclampedPhysical(Quantity::outputGain, value), text);
+}

@@ -82,6 +82,12 @@ class Lv2Equaliser {
       effect.setParameter(c.parameter, veltris_lv2::parameterValue(c.quantity, *value));
       changed = true;
     }
+    const float* enabled = buffers[veltris_lv2::kEnabledPort];
+    if (enabled != nullptr && !sameBits(*enabled, applied[veltris_lv2::kEnabledPort])) {
+      applied[veltris_lv2::kEnabledPort] = *enabled;
+      effect.setBypass(veltris_lv2::parameterValue(eq::Quantity::bypass, *enabled) >= 0.5f);
+      changed = true;
+    }
     return changed;
   }
 

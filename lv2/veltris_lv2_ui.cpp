@@ -3,8 +3,11 @@
 // ports: values arrive as port events in real units, and the editor's changes
 // leave through the write function in real units, bracketed by touch where the
 // host offers it. Nothing here can reach the DSP instance.
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
@@ -42,7 +45,8 @@ class PortOwner final : public EditorOwner {
       return false;
     }
     const ports::ControlPort c = ports::controlPort(port);
-    if (c.parameter < 0) return false;
+    // Audio ports and the enabled switch have no box in the editor.
+    if (c.parameter < 0 || c.parameter >= eq::kNumParams) return false;
     values[c.parameter].store(ports::parameterValue(c.quantity, real), std::memory_order_relaxed);
     parameter = c.parameter;
     return true;
@@ -65,6 +69,12 @@ class PortOwner final : public EditorOwner {
   void endEdit(long index) override { grab(index, false); }
   // The host idles its own side; nothing to hand it while a control holds the mouse.
   void masterIdle() override {}
+  // The editor redrew at a scale the host set later: ui:resize tells it the new size.
+  bool resizeWindow(long width, long height) override {
+    return resize != nullptr && resize->ui_resize != nullptr &&
+           resize->ui_resize(resize->handle, static_cast<int>(width), static_cast<int>(height)) == 0;
+  }
+  void offerResize(const LV2UI_Resize* hostResize) { resize = hostResize; }
 
  private:
   static std::uint32_t portOf(long index) {
@@ -79,6 +89,7 @@ class PortOwner final : public EditorOwner {
   LV2UI_Write_Function write;
   LV2UI_Controller controller;
   const LV2UI_Touch* touch;
+  const LV2UI_Resize* resize = nullptr;
   std::atomic<float> values[eq::kNumParams] = {};
   std::atomic<float> levelDbfs{0.0f};
 };
@@ -100,14 +111,6 @@ void announceFixedSize(std::uintptr_t window, long width, long height) {
   xcb_disconnect(connection);
 }
 
-struct Ui {
-  Ui(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch)
-      : owner(write, controller, touch), editor(owner) {}
-  ~Ui() { editor.close(); }
-  PortOwner owner;
-  EqEditor editor;
-};
-
 template <typename T>
 T* feature(const LV2_Feature* const* features, const char* uri) {
   for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f) {
@@ -115,6 +118,51 @@ T* feature(const LV2_Feature* const* features, const char* uri) {
   }
   return nullptr;
 }
+
+// The mapped URIs of ui:scaleFactor and of the types its value may come in;
+// all 0 without a map, when no option can be read.
+struct ScaleOption {
+  explicit ScaleOption(const LV2_URID_Map* map) {
+    if (map == nullptr || map->map == nullptr) return;
+    key = map->map(map->handle, LV2_UI__scaleFactor);
+    floatType = map->map(map->handle, LV2_ATOM__Float);
+    doubleType = map->map(map->handle, LV2_ATOM__Double);
+  }
+  // The scale in `option`, or 0 when it is another option or not a usable number.
+  double scaleIn(const LV2_Options_Option& option) const {
+    if (key == 0 || option.key != key || option.value == nullptr) return 0.0;
+    double scale = 0.0;
+    if (option.type == floatType && option.size == sizeof(float)) {
+      float value = 0.0f;
+      std::memcpy(&value, option.value, sizeof value);
+      scale = value;
+    } else if (option.type == doubleType && option.size == sizeof(double)) {
+      std::memcpy(&scale, option.value, sizeof scale);
+    }
+    return scale > 0.0 && scale < 100.0 ? scale : 0.0;
+  }
+  // The last scale among options ending in a zeroed one, or 0.
+  double scaleIn(const LV2_Options_Option* options) const {
+    double scale = 0.0;
+    for (const LV2_Options_Option* o = options; o != nullptr && (o->key != 0 || o->value != nullptr); ++o) {
+      if (const double found = scaleIn(*o); found > 0.0) scale = found;
+    }
+    return scale;
+  }
+
+  LV2_URID key = 0;
+  LV2_URID floatType = 0;
+  LV2_URID doubleType = 0;
+};
+
+struct Ui {
+  Ui(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch, const LV2_URID_Map* map)
+      : owner(write, controller, touch), editor(owner), scaleOption(map) {}
+  ~Ui() { editor.close(); }
+  PortOwner owner;
+  EqEditor editor;
+  ScaleOption scaleOption;
+};
 
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
@@ -124,8 +172,12 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
   void* parent = feature<void>(features, LV2_UI__parent);
   if (parent == nullptr) return nullptr;  // nothing to embed in
   try {
-    std::unique_ptr<Ui> ui(new (std::nothrow) Ui(write, controller, feature<LV2UI_Touch>(features, LV2_UI__touch)));
+    std::unique_ptr<Ui> ui(new (std::nothrow) Ui(write, controller, feature<LV2UI_Touch>(features, LV2_UI__touch),
+                                                 feature<LV2_URID_Map>(features, LV2_URID__map)));
     if (ui == nullptr) return nullptr;
+    // The host's scale, where it passes one, over the desktop's.
+    const double scale = ui->scaleOption.scaleIn(feature<const LV2_Options_Option>(features, LV2_OPTIONS__options));
+    if (scale > 0.0) ui->editor.setScale(scale);
     vst2::ERect* rect = nullptr;
     ui->editor.getRect(&rect);
     if (rect == nullptr || ui->editor.open(parent) == 0) return nullptr;
@@ -138,6 +190,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     *widget = reinterpret_cast<LV2UI_Widget>(window);
     if (auto* resize = feature<LV2UI_Resize>(features, LV2_UI__resize); resize != nullptr && resize->ui_resize) {
       resize->ui_resize(resize->handle, static_cast<int>(width), static_cast<int>(height));
+      ui->owner.offerResize(resize);
     }
     return ui.release();
   } catch (...) {
@@ -165,8 +218,24 @@ int idle(LV2UI_Handle handle) {
 
 const LV2UI_Idle_Interface kIdle = {idle};
 
+// The host may change ui:scaleFactor while the UI is open: the editor redraws
+// at it and asks for the room through ui:resize.
+uint32_t getOptions(LV2_Handle, LV2_Options_Option*) { return LV2_OPTIONS_ERR_BAD_KEY; }
+
+uint32_t setOptions(LV2_Handle handle, const LV2_Options_Option* options) {
+  auto* ui = static_cast<Ui*>(handle);
+  const double scale = ui->scaleOption.scaleIn(options);
+  if (scale > 0.0) ui->editor.setScale(scale);
+  return LV2_OPTIONS_SUCCESS;
+}
+
+const LV2_Options_Interface kOptions = {getOptions, setOptions};
+
 const void* extensionData(const char* uri) {
-  return uri != nullptr && std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &kIdle : nullptr;
+  if (uri == nullptr) return nullptr;
+  if (std::strcmp(uri, LV2_UI__idleInterface) == 0) return &kIdle;
+  if (std::strcmp(uri, LV2_OPTIONS__interface) == 0) return &kOptions;
+  return nullptr;
 }
 
 const LV2UI_Descriptor kDescriptor = {ports::kUiUri, instantiate, cleanup, portEvent, extensionData};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/product.h"
 #include "lv2/port_layout.h"
 
 namespace {
@@ -37,7 +38,9 @@ void writeControlPort(std::FILE* out, std::uint32_t index) {
                c.name);
   std::fprintf(out, "        lv2:default %s ;\n        lv2:minimum %s ;\n        lv2:maximum %s ;\n",
                number(c.defaultValue).c_str(), number(c.minimum).c_str(), number(c.maximum).c_str());
-  if (c.quantity == Quantity::bandFrequency) {
+  if (c.quantity == Quantity::bypass) {
+    std::fprintf(out, "        lv2:designation lv2:enabled ;\n        lv2:portProperty lv2:toggled ;\n");
+  } else if (c.quantity == Quantity::bandFrequency) {
     std::fprintf(out, "        units:unit units:hz ;\n        lv2:portProperty pprops:logarithmic ;\n");
   } else if (c.quantity == Quantity::bandQ) {
     std::fprintf(out, "        lv2:portProperty pprops:logarithmic ;\n");
@@ -70,14 +73,14 @@ int main(int argc, char** argv) {
   std::fprintf(out,
                "<%s>\n"
                "    a lv2:Plugin , lv2:ParaEQPlugin ;\n"
-               "    doap:name \"Veltris\" ;\n"
-               "    doap:maintainer [ foaf:name \"Qorn\" ] ;\n"
+               "    doap:name \"%s\" ;\n"
+               "    doap:maintainer [ foaf:name \"%s\" ] ;\n"
                "    rdfs:comment \"A stereo ten-band equaliser: a low shelf, eight bells and a high shelf, "
                "then an output gain.\" ;\n"
                "    lv2:optionalFeature lv2:hardRTCapable ;\n"
                "    ui:ui <%s> ;\n"
                "    lv2:port\n",
-               veltris_lv2::kPluginUri, veltris_lv2::kUiUri);
+               veltris_lv2::kPluginUri, eq::kProductName, eq::kVendorName, veltris_lv2::kUiUri);
   writeAudioPort(out, veltris_lv2::kAudioInLeft, true, "in_l", "In L");
   std::fprintf(out, " ,\n");
   writeAudioPort(out, veltris_lv2::kAudioInRight, true, "in_r", "In R");

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the editor's four bitmaps as 24-bit Windows bitmaps.
+"""Draws the editor's four bitmaps as 24-bit Windows bitmaps, at 1x, 2x and 3x.
 
-The committed .bmp files are the build's input; run this only to change the art.
+Each bitmap is described once in the editor's own pixels; a drawing at scale k
+makes every line of it k pixels thick, so the larger bitmaps are the same art
+drawn sharp, not an enlargement. The committed .bmp files are the build's
+input; run this only to change the art.
 """
 import struct
 import sys
@@ -66,12 +69,31 @@ def sunken_field(width, height):
     return rows
 
 
+def at_scale(art, width, height, k):
+    """The art drawn k times larger: each of its pixels is a k x k square, as
+    its lines are all one of its pixels wide and on its pixel grid."""
+    logical = art(width, height)
+    return [[logical[y // k][x // k] for x in range(width * k)] for y in range(height * k)]
+
+
+BITMAPS = (
+    ("background", panel, 255, 30),
+    ("band_display", sunken_field, 54, 18),
+    ("band_menu", sunken_field, 22, 22),
+    ("output_display", sunken_field, 54, 21),
+)
+SCALES = (1, 2, 3)
+
+
+def file_name(name, k):
+    return f"{name}.bmp" if k == 1 else f"{name}@{k}x.bmp"
+
+
 def main(out_dir):
     out = Path(out_dir)
-    write_bmp(out / "background.bmp", panel(255, 30))
-    write_bmp(out / "band_display.bmp", sunken_field(54, 18))
-    write_bmp(out / "band_menu.bmp", sunken_field(22, 22))
-    write_bmp(out / "output_display.bmp", sunken_field(54, 21))
+    for name, art, width, height in BITMAPS:
+        for k in SCALES:
+            write_bmp(out / file_name(name, k), at_scale(art, width, height, k))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the plug-in, installs it into ~/.vst (VST 2), ~/.lv2 (LV2) and ~/.clap (CLAP) and equalises a demo
+# Builds the plug-in, installs it into ~/.vst (VST 2), ~/.vst3 (VST 3), ~/.lv2 (LV2) and ~/.clap (CLAP) and
+# equalises a demo
 # signal with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +23,13 @@ mkdir -p "$lv2_dir"
 rm -rf "$lv2_dir/veltris.lv2"
 cp -R "$build/lv2-bundles/veltris.lv2" "$lv2_dir/veltris.lv2"
 echo "Installed the LV2 bundle as $lv2_dir/veltris.lv2"
+
+# The VST 3 bundle where Linux VST 3 hosts look first.
+vst3_dir="$HOME/.vst3"
+mkdir -p "$vst3_dir"
+rm -rf "$vst3_dir/veltris.vst3"
+cp -R "$build/vst3-bundles/veltris.vst3" "$vst3_dir/veltris.vst3"
+echo "Installed the VST 3 bundle as $vst3_dir/veltris.vst3"
 
 # The CLAP plug-in where CLAP hosts on Linux look first.
 clap_dir="$HOME/.clap"

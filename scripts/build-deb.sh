@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian packages veltris-vst, veltris-lv2, veltris-clap and veltris-tools from a
+# Builds the Debian packages veltris-vst, veltris-vst3, veltris-lv2, veltris-clap and veltris-tools from a
 # copy of the sources under OUT_DIR (default build-deb/), so the source tree
 # gets none of the build's files. debian/changelog is written there from the
 # version in CMakeLists.txt, the one place the version is kept. The LV2
 # package is left out while the build installs no LV2 bundle (set
 # VELTRIS_DEB_LV2=yes or no to decide). Prints the paths of the packages.
+# VELTRIS_PREBUILT=<absolute path of a built tree> packages what that tree
+# installs instead of building again (see debian/rules).
 # Usage: scripts/build-deb.sh [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."

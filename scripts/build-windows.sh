@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows DLLs, build-win32/veltris.dll for 32-bit hosts and
-# build-win64/veltris.dll for 64-bit ones, each with the Windows host tool and
-# the checks the wine tests run, with Debian's mingw-w64 cross compilers,
+# build-win64/veltris.dll for 64-bit ones, each with the VST 3 bundle's module
+# (vst3-bundles/veltris.vst3/Contents/x86-win or x86_64-win), the Windows host
+# tool and the checks the wine tests run, with Debian's mingw-w64 cross compilers,
 # installing them first when they are missing.
 # Usage: build-windows.sh [WIN32_DIR [WIN64_DIR]] [CMAKE_OPTION...]
 # (options such as -DVELTRIS_WERROR=ON go to both builds; VELTRIS_JOBS=N: parallel jobs, default all cores)

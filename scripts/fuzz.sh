@@ -5,16 +5,24 @@
 # of the corpus in the build, never the checkout; findings are written to
 # build-fuzz/findings. The two run side by side when there are two cores.
 #
+# --build-only in place of SECONDS builds them and runs nothing (scripts/test.sh
+# builds them while other suites run and fuzzes later).
+#
 # To keep what a run found: build-fuzz/fuzz/TARGET -merge=1 fuzz/corpus/NAME build-fuzz/corpus/NAME
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
 shift $(($# > 0 ? 1 : 0))  # what follows SECONDS goes to cmake as it is (e.g. -DVELTRIS_WERROR=ON)
 build="build-fuzz"
+case $seconds in
+  --build-only) ;;
+  *[!0-9]* | "") echo "fuzz.sh: SECONDS must be a whole number of seconds or --build-only, not '$seconds'" >&2; exit 2 ;;
+esac
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIS_FUZZ=ON \
   -DVELTRIS_BUILD_TESTS=OFF "$@"
 cmake --build "$build" -j"$(nproc)" --target fxp_load_fuzzer dispatcher_fuzzer
+[ "$seconds" != --build-only ] || exit 0
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 mkdir -p "$build/findings"

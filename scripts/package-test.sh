@@ -2,9 +2,10 @@
 # Builds the Debian packages (scripts/build-deb.sh), checks them with
 # lintian, installs them into this machine's /usr with apt-get and checks what
 # a user gets: `veltris` on the PATH loading /usr/lib/vst/veltris.so, Ardour
-# finding the plug-in on its default path, lv2ls listing the LV2 plug-in (when
-# that package is built), /usr/lib/clap/veltris.clap exporting clap_entry alone,
-# `man veltris`. Then it purges them and checks that
+# finding the plug-in on its default path and its scanner the VST 3 bundle in
+# /usr/lib/vst3, lv2ls listing the LV2 plug-in (when that package is built),
+# /usr/lib/clap/veltris.clap exporting clap_entry alone, `man veltris`. Then it
+# purges them and checks that
 # nothing of them is left in /usr. Also packs the Windows zip when a DLL has
 # been built. Needs root for the install; without it, everything before the
 # install is checked and the rest is reported as skipped.
@@ -34,7 +35,7 @@ rm -f "$out.list"
 packages=()
 for deb in "${debs[@]}"; do packages+=("$(dpkg-deb -f "$deb" Package)"); done
 echo "built: ${packages[*]}"
-for want in veltris-vst veltris-clap veltris-tools; do
+for want in veltris-vst veltris-vst3 veltris-clap veltris-tools; do
   case " ${packages[*]} " in *" $want "*) ;; *) mismatch "no $want package was built" ;; esac
 done
 
@@ -147,6 +148,20 @@ else
     *" veltris-lv2 "*) mismatch "veltris-lv2 is installed but /usr/lib/lv2/veltris.lv2 is not there" ;;
     *) echo "note: no LV2 bundle is built yet; lv2ls not checked" ;;
   esac
+fi
+
+echo "== the VST 3 bundle"
+vst3_module=/usr/lib/vst3/veltris.vst3/Contents/x86_64-linux/veltris.so
+[ -f "$vst3_module" ] || mismatch "veltris-vst3 did not install $vst3_module"
+[ -f /usr/lib/vst3/veltris.vst3/Contents/Resources/moduleinfo.json ] ||
+  mismatch "veltris-vst3 did not install the bundle's moduleinfo.json"
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
+if [ -x "$scanner" ]; then
+  mkdir -p "$work/vst3-home"
+  HOME="$work/vst3-home" LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f /usr/lib/vst3/veltris.vst3 \
+    >"$work/vst3-scan.log" 2>&1 || true
+  grep -qs 'uid="5653546B37527776656C747269730000"' "$work/vst3-home"/.cache/ardour7/vst/*.v3i ||
+    mismatch "Ardour's VST 3 scanner does not list the installed bundle: $(tail -3 "$work/vst3-scan.log")"
 fi
 
 echo "== the CLAP plug-in"

@@ -7,11 +7,13 @@
 # (build-tsan) and the cross builds WINDOWS... (build-win32, build-win64).
 # Reports and logs stay in each build's validate/ folder.
 # Usage: validate-matrix.sh [PLAIN [ASAN [TSAN [WINDOWS...]]]]
+# An empty PLAIN, ASAN or TSAN ("") leaves that build out, so that the runs
+# of each build can start as soon as it is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-plain=${1:-build-tests}
-asan=${2:-build-asan}
-tsan=${3:-build-tsan}
+plain=${1-build-tests}
+asan=${2-build-asan}
+tsan=${3-build-tsan}
 windows=("${@:4}")
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -22,6 +24,7 @@ count_line='^[0-9]+ passed, [0-9]+ failed(, [0-9]+ skipped)?$'
 failures=0
 
 for build in "$plain" "$asan" "$tsan"; do
+  [ -n "$build" ] || continue
   if [ ! -x "$build/veltris" ] || [ ! -f "$build/veltris.so" ]; then
     echo "validate-matrix: $build has no veltris and veltris.so; run scripts/test.sh" >&2
     exit 2
@@ -44,40 +47,42 @@ validate() {
 
 ended() { tail -n 1 "$1" | grep -Eq "$count_line"; }
 
-echo "--- veltris validate in full on $plain/veltris.so"
-if validate "$plain/validate/veltris.log" 1800 \
-  "$plain/veltris" validate "$plain/veltris.so" --junit "$plain/validate/veltris.xml"; then
-  :
-else
-  echo "validate-matrix: Veltris fails the validator (report: $plain/validate/veltris.xml)"
-  failures=$((failures + 1))
-fi
+if [ -n "$plain" ]; then
+  echo "--- veltris validate in full on $plain/veltris.so"
+  if validate "$plain/validate/veltris.log" 1800 \
+    "$plain/veltris" validate "$plain/veltris.so" --junit "$plain/validate/veltris.xml"; then
+    :
+  else
+    echo "validate-matrix: Veltris fails the validator (report: $plain/validate/veltris.xml)"
+    failures=$((failures + 1))
+  fi
 
-# Whatever a peer does wrong is the peer's (exit 1); the validator must
-# still get to its last line, without crashing or hanging itself.
-peers=(
-  "lsp-plugins-vst para-equalizer-x16-stereo.so"
-  "zam-plugins ZamEQ2-vst.so"
-  "dpf-plugins-vst 3BandEQ-vst.so"
-)
-for peer in "${peers[@]}"; do
-  read -r package file <<<"$peer"
-  path=$(dpkg -L "$package" 2>/dev/null | grep "/$file\$" | head -n 1 || true)
-  if [ -z "$path" ]; then
-    echo "validate-matrix: $package has no $file" >&2
-    failures=$((failures + 1))
-    continue
-  fi
-  name=${file%.so}
-  echo "--- veltris validate --quick on $path ($package)"
-  status=0
-  validate "$plain/validate/peer-$name.log" 600 \
-    "$plain/veltris" validate "$path" --quick --junit "$plain/validate/peer-$name.xml" || status=$?
-  if [ "$status" -gt 1 ] || ! ended "$plain/validate/peer-$name.log"; then
-    echo "validate-matrix: the validator did not finish on $file (exit status $status)"
-    failures=$((failures + 1))
-  fi
-done
+  # Whatever a peer does wrong is the peer's (exit 1); the validator must
+  # still get to its last line, without crashing or hanging itself.
+  peers=(
+    "lsp-plugins-vst para-equalizer-x16-stereo.so"
+    "zam-plugins ZamEQ2-vst.so"
+    "dpf-plugins-vst 3BandEQ-vst.so"
+  )
+  for peer in "${peers[@]}"; do
+    read -r package file <<<"$peer"
+    path=$(dpkg -L "$package" 2>/dev/null | grep "/$file\$" | head -n 1 || true)
+    if [ -z "$path" ]; then
+      echo "validate-matrix: $package has no $file" >&2
+      failures=$((failures + 1))
+      continue
+    fi
+    name=${file%.so}
+    echo "--- veltris validate --quick on $path ($package)"
+    status=0
+    validate "$plain/validate/peer-$name.log" 600 \
+      "$plain/veltris" validate "$path" --quick --junit "$plain/validate/peer-$name.xml" || status=$?
+    if [ "$status" -gt 1 ] || ! ended "$plain/validate/peer-$name.log"; then
+      echo "validate-matrix: the validator did not finish on $file (exit status $status)"
+      failures=$((failures + 1))
+    fi
+  done
+fi
 
 # Realtime is left out under the sanitizers: its probe has to be preloaded
 # ahead of everything and a sanitizer insists on being first itself, and the
@@ -86,6 +91,7 @@ done
 for sanitized in "AddressSanitizer + UBSan:$asan" "ThreadSanitizer:$tsan"; do
   label=${sanitized%%:*}
   build=${sanitized##*:}
+  [ -n "$build" ] || continue
   for family in Lifecycle Audio Parameters State Editor; do
     echo "--- $label: veltris validate --quick --only $family"
     if ! validate "$build/validate/$family.log" 900 \

@@ -1,5 +1,8 @@
-# The library exports its entry points (EXPECTED, a sorted list; VST 2's two
-# by default) and nothing else.
+# The library exports its entry points and nothing else: the VST 2 library's
+# two unless EXPECTED lists others (sorted, separated by semicolons).
+if(NOT DEFINED EXPECTED)
+  set(EXPECTED "VSTPluginMain;main")
+endif()
 execute_process(COMMAND nm -D --defined-only "${LIBRARY}" OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -11,9 +14,6 @@ foreach(line IN LISTS names)
   list(APPEND exported "${name}")
 endforeach()
 list(SORT exported)
-if(NOT DEFINED EXPECTED)
-  set(EXPECTED "VSTPluginMain;main")
-endif()
-if(NOT exported STREQUAL EXPECTED)
+if(NOT exported STREQUAL "${EXPECTED}")
   message(FATAL_ERROR "exported symbols are '${exported}', expected only '${EXPECTED}'")
 endif()

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "dsp/band_design.h"
 #include "dsp/coefficient_table.h"
@@ -99,6 +102,49 @@ TEST(BandDesign, UnityGainMakesEveryBandAnIdentity) {
     EXPECT_EQ(table.form[k].e2[0], 0.0) << k;
   }
   EXPECT_FLOAT_EQ(table.invSampleRate, 1.0f / 48000.0f);
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// What each form of a bell reads from the table: the kernels' bell form na1,
+// na2 and e0 (its e1 is 0 and its e2 is -e0), the shelf form that the rows
+// holding a shelf run on bells 5 and 6 all five, retune() a1, a2 and the
+// three corrections. They must be one filter bit for bit, or bells 5 and 6
+// and every retune run a filter slightly off the one the other bells run.
+TEST(CoefficientTable, EveryFormOfABellReadsTheSameFilter) {
+  std::mt19937 random(29);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  int bells = 0;
+  int roundedApart = 0;  // bells whose b2 - a2 is not -e0 exactly
+  for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f, 768000.0f}) {
+    for (int trial = 0; trial < 40; ++trial) {
+      dsp::BandValues values{};
+      for (int k = 1; k <= dsp::kBandCount; ++k) {
+        values.gain[k] = trial == 0 ? 0.5f : unit(random);
+        values.width[k] = unit(random);
+        values.frequency[k] = unit(random);
+      }
+      dsp::CoefficientTable table{};
+      dsp::designTable(values, rate, table);
+      for (int k = 1; k <= dsp::kBandCount; ++k) {
+        if (dsp::shapeOfBand(k) != BandShape::Peaking) continue;
+        const dsp::CoefficientTable::SectionForm& f = table.form[k];
+        ++bells;
+        roundedApart += table.b2[k] - table.a2[k] != -f.e0[0];
+        for (int c = 0; c < 2; ++c) {
+          SCOPED_TRACE("band " + std::to_string(k) + " at " + std::to_string(rate) + " Hz, channel " +
+                       std::to_string(c));
+          EXPECT_TRUE(sameBits(f.e0[c], table.b0[k] - 1.0));
+          EXPECT_TRUE(sameBits(f.e1[c], 0.0));
+          EXPECT_TRUE(sameBits(f.e2[c], f.e0[c] == 0.0 ? 0.0 : -f.e0[c]));
+          EXPECT_TRUE(sameBits(f.na1[c], -table.a1[k]));
+          EXPECT_TRUE(sameBits(f.na2[c], -table.a2[k]));
+        }
+      }
+    }
+  }
+  // The design alone would leave most bells' e2 a few bits off.
+  EXPECT_GT(roundedApart, bells / 2);
 }
 
 // Poles of 1 + a1 z^-1 + a2 z^-2 lie inside the unit circle exactly when

@@ -123,8 +123,8 @@ dsp::CoefficientTable tableOf(const dsp::BandValues& values, float rate) {
 // round differently in the last bits; each is held to the bound on its own.
 TEST(FastCascade, KernelsMatchTheReferenceOverEveryShortLength) {
   std::mt19937 random(11);
-  // 23 and 24 meet the short path's end; 133 to 135 a last chunk of the
-  // lanes shorter than the steps whose outputs the state keeps.
+  // 23 and 24 meet the short path's end; 133 to 135 end on a chunk about as
+  // long as the kept tail, the steps whose outputs the state keeps.
   const std::size_t lengths[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   9,   10,  11, 12,
                                  13, 14, 15, 16, 23, 24, 31, 64, 133, 134, 135, 511};
   for (const NamedKernel& k : kernels()) {

@@ -244,6 +244,22 @@ TEST(ParameterTable, TextsAndMapsRoundTripAtTheEndsAndTheDefault) {
   }
 }
 
+// The range a row states is where its map goes, to the rounding of the
+// single-precision constants in the maps.
+TEST(ParameterTable, RangesAreWhereTheMapsGo) {
+  for (int r = 0; r < eq::kParameterRowCount; ++r) {
+    const eq::ParameterInfo& info = eq::parameterRow(r);
+    if (info.quantity == Quantity::level) continue;
+    const double slack = 1e-6 * std::fmax(1.0, std::fabs(info.maximum));
+    EXPECT_NEAR(eq::toPhysical(info.quantity, 0.0f), info.minimum, slack) << info.symbol;
+    EXPECT_NEAR(eq::toPhysical(info.quantity, 1.0f), info.maximum, slack) << info.symbol;
+  }
+  // The meter's floor is the port's, below the reading of silence; its top a reading of 10.
+  const eq::ParameterInfo& level = *eq::parameterInfoForIndex(eq::kMeterIndex);
+  EXPECT_LT(level.minimum, eq::toPhysical(Quantity::level, 0.0f));
+  EXPECT_NEAR(level.maximum, 20.0 * std::log10(4.0), 1e-4);
+}
+
 TEST(ParameterTable, OutsideValuesMapToTheNearestEnd) {
   for (int r = 0; r < eq::kParameterRowCount; ++r) {
     const eq::ParameterInfo& info = eq::parameterRow(r);

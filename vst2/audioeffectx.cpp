@@ -63,6 +63,8 @@ vst2::intptr AudioEffectX::dispatcher(vst2::int32 opcode, vst2::int32 index, vst
       return editor != nullptr ? editor->onKeyUp(index, static_cast<int>(value), keyModifiers(opt)) : 0;
     case effSetEditKnobMode:
       return editor != nullptr ? editor->setKnobMode(static_cast<int>(value)) : 0;
+    case effVendorSpecific:
+      return vendorSpecific(index, value, ptr, opt);
     default:
       return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
   }

@@ -24,6 +24,14 @@ class AudioEffectX : public AudioEffect {
   virtual bool endEdit(vst2::int32 index);
   // Lets the host run its idle work while the plug-in holds the user-interface thread.
   void masterIdle() { callHost(vst2::audioMasterIdle); }
+  // Asks the host to make the editor's window this size; true when it did.
+  bool sizeWindow(vst2::int32 width, vst2::int32 height) {
+    return callHost(vst2::audioMasterSizeWindow, width, height) != 0;
+  }
+  // effVendorSpecific: what a host asks beyond the opcodes; 0 when not understood.
+  virtual vst2::intptr vendorSpecific(vst2::int32 /*index*/, vst2::intptr /*value*/, void* /*ptr*/, float /*opt*/) {
+    return 0;
+  }
 
   vst2::intptr dispatcher(vst2::int32 opcode, vst2::int32 index, vst2::intptr value, void* ptr, float opt) override;
 };

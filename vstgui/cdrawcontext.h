@@ -1,5 +1,7 @@
 // Drawing for views, over the platform's drawing context whatever the target:
-// a window or an image in memory.
+// a window or an image in memory. Views draw in the frame's coordinates; at a
+// scale the context puts every coordinate at scale times itself in device
+// pixels, and lines, outlines and text grow with it.
 #pragma once
 
 #include "native_drawing.h"
@@ -29,7 +31,15 @@ class CDrawContext {
   CDrawContext(const CDrawContext&) = delete;
   CDrawContext& operator=(const CDrawContext&) = delete;
 
+  // Rounded to a quarter, within 1 to 4 (kMinScale, kMaxScale).
+  void setScale(double factor);
+  double getScale() const { return scale; }
+  // Where a coordinate of the frame lands in device pixels.
+  long toDevice(long coordinate) const;
+  CRect toDevice(const CRect& rect) const;
+
   long getMouseButtons();
+  // In the frame's coordinates.
   void getMouseLocation(CPoint& point);
   void waitForInput(int milliseconds);
 
@@ -48,11 +58,12 @@ class CDrawContext {
   void getClipRect(CRect& rect) const { rect = clip; }
   void setClipRect(const CRect& rect);
 
-  // Size 0 takes the font's own size.
+  // Size 0 takes the font's own size; sizes are in the frame's pixels.
   void setFont(long fontID, long size = 0, long face = kNormalFace);
   long getFontSize() const { return fontSize; }
   // One line, centred vertically in `rect`.
   void drawString(const char* text, const CRect& rect, bool opaque = false, long align = kCenterText);
+  // In the frame's pixels.
   double getStringWidth(const char* text);
 
   NativeDrawContext getNative() const { return native; }
@@ -61,6 +72,9 @@ class CDrawContext {
   // The pixel size of a font number; unknown numbers get the normal font's.
   static long fontPixelSize(long fontID);
   void setSource(const CColor& color);
+  // The width in device pixels of what is one pixel wide in the frame.
+  long lineWidth() const;
+  long deviceFontSize() const;
 
   NativeDrawContext native;
   PointerSource* pointer;
@@ -71,4 +85,14 @@ class CDrawContext {
   CRect clip{-32768, -32768, 32767, 32767};
   long fontSize = 12;
   long fontFace = kNormalFace;
+  double scale = 1.0;
 };
+
+constexpr double kMinScale = 1.0;
+constexpr double kMaxScale = 4.0;
+// A scale as the toolkit draws at: to the nearest quarter, within kMinScale to
+// kMaxScale; what is not a number at all is 1.
+double roundedScale(double factor);
+// A frame coordinate from a device pixel, rounded down so that every device
+// pixel lies in the frame pixel it shows.
+long fromDevice(long devicePixel, double scale);

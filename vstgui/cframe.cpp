@@ -1,6 +1,7 @@
 #include "vstgui/cframe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "vstgui/cbitmap.h"
@@ -10,10 +11,10 @@ namespace {
 constexpr long kMaxWheelNotches = 100;
 }  // namespace
 
-CFrame::CFrame(const CRect& frameSize, void* systemWindow, FrameOwner* frameOwner)
-    : CView(frameSize), owner(frameOwner) {
-  const long width = frameSize.width() > 0 ? frameSize.width() : 1;
-  const long height = frameSize.height() > 0 ? frameSize.height() : 1;
+CFrame::CFrame(const CRect& frameSize, void* systemWindow, FrameOwner* frameOwner, double frameScale)
+    : CView(frameSize), owner(frameOwner), scale(roundedScale(frameScale)) {
+  const long width = getDeviceWidth();
+  const long height = getDeviceHeight();
   image = createFrameImage(width, height);
   if (image == nullptr) valid = false;
   if (systemWindow != nullptr && valid) {
@@ -21,6 +22,33 @@ CFrame::CFrame(const CRect& frameSize, void* systemWindow, FrameOwner* frameOwne
     if (window == nullptr) valid = false;
   }
   attachTo(this);
+}
+
+long CFrame::getDeviceWidth() const { return std::max(1L, std::lround(static_cast<double>(size.width()) * scale)); }
+
+long CFrame::getDeviceHeight() const { return std::max(1L, std::lround(static_cast<double>(size.height()) * scale)); }
+
+bool CFrame::setScale(double newScale) {
+  newScale = roundedScale(newScale);
+  if (newScale == scale || modalDepth > 0) return newScale == scale;
+  const double oldScale = scale;
+  scale = newScale;
+  NativeImage resized = createFrameImage(getDeviceWidth(), getDeviceHeight());
+  if (resized == nullptr) {
+    scale = oldScale;
+    return false;
+  }
+  destroyFrameImage(image);
+  image = resized;
+  if (window != nullptr) window->resize(getDeviceWidth(), getDeviceHeight());
+  wheelRemainder = 0;
+  everythingDirty = true;
+  redraw(true);
+  return true;
+}
+
+CPoint CFrame::fromDevice(const CPoint& where) const {
+  return CPoint(::fromDevice(where.h, scale), ::fromDevice(where.v, scale));
 }
 
 CFrame::~CFrame() {
@@ -59,6 +87,7 @@ void CFrame::redraw(bool everything) {
   NativeDrawContext drawing = beginImageDrawing(image);
   {
     CDrawContext context(drawing, window ? static_cast<PointerSource*>(window.get()) : testPointer);
+    context.setScale(scale);
     if (everything) {
       draw(&context);
     } else {
@@ -111,14 +140,16 @@ void CFrame::windowExposed() {
 
 void CFrame::windowButtonPressed(const CPoint& where, long buttons) { mouseDown(where, buttons, window.get()); }
 
-void CFrame::mouseDown(const CPoint& where, long buttons, PointerSource* pointer) {
+void CFrame::mouseDown(const CPoint& devicePoint, long buttons, PointerSource* pointer) {
   if (modalDepth > 0) return;
+  const CPoint where = fromDevice(devicePoint);
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
     CView* view = *it;
     if (!view->getMouseEnabled() || !view->getViewSize().pointInside(where)) continue;
     NativeDrawContext drawing = beginImageDrawing(image);
     {
       CDrawContext context(drawing, pointer);
+      context.setScale(scale);
       CPoint at = where;
       ++modalDepth;
       view->mouse(&context, at, buttons);
@@ -130,9 +161,15 @@ void CFrame::mouseDown(const CPoint& where, long buttons, PointerSource* pointer
   redraw();
 }
 
+void CFrame::windowScaleChanged(double newScale) {
+  // The owner decides: a scale the host handed over outranks the screen's.
+  if (owner != nullptr) owner->systemScaleChanged(newScale);
+}
+
 void CFrame::windowWheelTurned(const CPoint& where, long delta, long buttons) { mouseWheel(where, delta, buttons); }
 
-void CFrame::mouseWheel(const CPoint& where, long delta, long buttons) {
+void CFrame::mouseWheel(const CPoint& devicePoint, long delta, long buttons) {
+  const CPoint where = fromDevice(devicePoint);
   // A drag holds the value; a wheel turned meanwhile is not a second edit.
   if (modalDepth > 0) return;
   // Parts of a notch add up while the wheel keeps its direction; turning it
@@ -150,6 +187,7 @@ void CFrame::mouseWheel(const CPoint& where, long delta, long buttons) {
     NativeDrawContext drawing = beginImageDrawing(image);
     {
       CDrawContext context(drawing, window ? static_cast<PointerSource*>(window.get()) : testPointer);
+      context.setScale(scale);
       view->onWheel(&context, where, notches, buttons);
     }
     endImageDrawing(drawing);
@@ -159,8 +197,13 @@ void CFrame::mouseWheel(const CPoint& where, long delta, long buttons) {
 }
 
 int CFrame::popupList(const PopupRequest& request) {
-  if (window != nullptr) return window->popupList(request);
-  return testPopupChooser != nullptr ? testPopupChooser(request) : -1;
+  PopupRequest scaled = request;
+  scaled.scale = scale;
+  const auto device = [this](long coordinate) { return std::lround(static_cast<double>(coordinate) * scale); };
+  scaled.anchor = CRect(device(request.anchor.left), device(request.anchor.top), device(request.anchor.right),
+                        device(request.anchor.bottom));
+  if (window != nullptr) return window->popupList(scaled);
+  return testPopupChooser != nullptr ? testPopupChooser(scaled) : -1;
 }
 
 bool CFrame::writePng(const char* path) {

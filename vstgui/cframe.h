@@ -15,12 +15,23 @@ class CFrame : public CView, private WindowEventHandler {
  public:
   // `systemWindow` is the parent window that the host handed to the editor;
   // null makes a frame that draws only in memory. Without an owner, edit
-  // gestures go nowhere and a control's modal loop only redraws.
-  CFrame(const CRect& size, void* systemWindow, FrameOwner* owner);
+  // gestures go nowhere and a control's modal loop only redraws. `size` is
+  // in the frame's coordinates; at `scale` the window and the image are
+  // round(scale x size) pixels (roundedScale).
+  CFrame(const CRect& size, void* systemWindow, FrameOwner* owner, double scale = 1.0);
   ~CFrame() override;
 
   // False when a window was asked for and could not be made.
   bool isValid() const { return valid; }
+
+  // Draws at another scale from here on: a new image and a window resized to
+  // it, everything redrawn. False, with the old scale kept, when the image
+  // cannot be made.
+  bool setScale(double scale);
+  double getScale() const { return scale; }
+  // The window's size in pixels at the frame's scale.
+  long getDeviceWidth() const;
+  long getDeviceHeight() const;
 
   // The frame owns the view from here on.
   bool addView(CView* view);
@@ -54,11 +65,11 @@ class CFrame : public CView, private WindowEventHandler {
   void endEdit(long tag);
   void setFocusView(CView* view) { focusView = view; }
 
-  // A press of mouse buttons at `where`, from the window or from a test that
-  // supplies the pointer for the control's modal loop.
+  // A press of mouse buttons at `where` in the window's pixels, from the
+  // window or from a test that supplies the pointer for the control's modal loop.
   void mouseDown(const CPoint& where, long buttons, PointerSource* pointer);
-  // A turn of the wheel at `where`, in 1/kWheelNotch of a notch; the view
-  // under the pointer hears of each whole notch that has built up.
+  // A turn of the wheel at `where` (the window's pixels), in 1/kWheelNotch of
+  // a notch; the view under the pointer hears of each whole notch that has built up.
   void mouseWheel(const CPoint& where, long delta, long buttons);
   int popupList(const PopupRequest& request);
   // Where the pointer state comes from for a frame without window (tests).
@@ -73,7 +84,9 @@ class CFrame : public CView, private WindowEventHandler {
   void windowExposed() override;
   void windowButtonPressed(const CPoint& where, long buttons) override;
   void windowWheelTurned(const CPoint& where, long delta, long buttons) override;
+  void windowScaleChanged(double newScale) override;
   void present();
+  CPoint fromDevice(const CPoint& where) const;
 
   FrameOwner* owner;
   std::unique_ptr<PlatformWindow> window;
@@ -83,6 +96,7 @@ class CFrame : public CView, private WindowEventHandler {
   PointerSource* testPointer = nullptr;
   int (*testPopupChooser)(const PopupRequest&) = nullptr;
   int modalDepth = 0;
+  double scale = 1.0;
   long wheelRemainder = 0;  // a part of a notch, kept for the next turn the same way
   bool valid = true;
   bool everythingDirty = true;

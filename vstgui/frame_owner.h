@@ -10,6 +10,10 @@ class FrameOwner {
   // Runs while a control holds the mouse in its own loop, so that the window
   // and the host keep going.
   virtual void doIdleStuff() = 0;
+  // The window system now asks for `scale` where the window is (it moved to
+  // a screen of another density). Where nobody
+  // takes it, the frame stays as it is.
+  virtual void systemScaleChanged(double /*scale*/) {}
 
  protected:
   ~FrameOwner() = default;

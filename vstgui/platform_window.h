@@ -23,13 +23,16 @@ class WindowEventHandler {
   virtual void windowButtonPressed(const CPoint& where, long buttons) = 0;
   // A turn of the wheel over the window, in 1/kWheelNotch of a notch.
   virtual void windowWheelTurned(const CPoint& where, long delta, long buttons) = 0;
+  // The window now shows on a screen that asks for another scale.
+  virtual void windowScaleChanged(double /*scale*/) {}
 };
 
 struct PopupRequest {
-  CRect anchor;  // the control that opens the list, in frame coordinates
+  CRect anchor;  // the control that opens the list, in the window's pixels
   std::vector<std::string> entries;
   int current = 0;
-  long fontSize = 12;
+  long fontSize = 12;               // at 1x
+  double scale = 1.0;               // the frame's: the list's text, rows and margins grow with it
   std::function<void()> keepAlive;  // run every few tens of milliseconds while the list is open
 };
 
@@ -49,7 +52,14 @@ class PlatformWindow : public PointerSource {
   virtual void present(NativeImage image) = 0;
   // Runs a pop-up list until the user chooses (the entry's index) or cancels (-1).
   virtual int popupList(const PopupRequest& request) = 0;
+  // Gives the window a new size in pixels (the frame drawn at another scale).
+  virtual bool resize(long width, long height) = 0;
 };
+
+// The scale that the window system asks for on the screen of `parent` (null:
+// the default screen), rounded as the toolkit draws (roundedScale); 1 where
+// it says nothing. Provided by the platform's backend.
+double systemScale(void* parent);
 
 // A child window of `parent` of the given size, or null when the window system
 // cannot make one. Provided by the platform's backend.

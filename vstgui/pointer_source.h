@@ -9,7 +9,7 @@ class PointerSource {
  public:
   virtual ~PointerSource() = default;
   virtual long mouseButtons() = 0;     // the toolkit's button word
-  virtual CPoint mouseLocation() = 0;  // in frame coordinates
+  virtual CPoint mouseLocation() = 0;  // in the window's pixels (the frame's at 1x)
   // Rests a modal loop until input may have arrived, for at most `milliseconds`.
   virtual void waitForInput(int /*milliseconds*/) {}
 };

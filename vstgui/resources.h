@@ -13,6 +13,9 @@ struct EmbeddedResource {
   std::size_t size;
 };
 
+// The number under which a bitmap is kept drawn `factor` times larger (2 or 3).
+constexpr long scaledResourceID(long id, int factor) { return factor <= 1 ? id : id + 1000L * factor; }
+
 // Defined by the module's generated resource table; null for an unknown number.
 const EmbeddedResource* findEmbeddedResource(int id);
 

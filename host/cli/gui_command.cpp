@@ -113,6 +113,7 @@ int run(const GuiOptions& options) {
   config.listener = printEditCall;
   auto plugin = preparePlugin(options.setup, config);
   const std::string path = pluginPathOf(options.setup);
+  if (options.scale > 0) requestEditorScale(*plugin, options.scale);
   const EditorSize size = editorSize(*plugin, path);
   const std::string name = plugin->effectName();
 

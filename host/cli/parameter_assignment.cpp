@@ -110,7 +110,8 @@ bool unitFits(Unit unit, Quantity quantity) {
       return unit == Unit::q;
     case Quantity::bandFrequency:
       return unit == Unit::hertz;
-    case Quantity::none:
+    case Quantity::level:
+    case Quantity::bypass:
       break;
   }
   return false;
@@ -140,7 +141,8 @@ std::string withUnit(Quantity quantity, const std::string& number) {
       return "Q" + number;
     case Quantity::bandFrequency:
       return number + "Hz";
-    case Quantity::none:
+    case Quantity::level:
+    case Quantity::bypass:
       break;
   }
   return number;
@@ -156,7 +158,8 @@ const char* example(Quantity quantity) {
       return "1kHz";
     case Quantity::outputGain:
       return "-3dB";
-    case Quantity::none:
+    case Quantity::level:
+    case Quantity::bypass:
       break;
   }
   return "0.5";
@@ -206,20 +209,20 @@ bool resolveValue(const ParameterAssignment& assignment, int index, const std::s
                   std::string& error) {
   const std::string where = "--set " + assignment.text + ": ";
   const std::string shown = name.empty() ? "parameter " + std::to_string(index) : name;
-  const Quantity quantity = veltris ? veltrisQuantity(index) : Quantity::none;
+  const std::optional<Quantity> quantity = veltris ? veltrisQuantity(index) : std::nullopt;
   TypedValue typed;
   if (!parseTypedValue(assignment.valueText, typed)) {
-    error = where + "'" + assignment.valueText + "' is not a number" +
-            (quantity == Quantity::none ? std::string(" from 0 to 1")
-                                        : std::string(" from 0 to 1 nor a value like ") + example(quantity));
+    error =
+        where + "'" + assignment.valueText + "' is not a number" +
+        (!quantity ? std::string(" from 0 to 1") : std::string(" from 0 to 1 nor a value like ") + example(*quantity));
     return false;
   }
   if (typed.unit == Unit::none) {
     if (typed.number < 0.0 || typed.number > 1.0) {
       error = where + "a plain number is a normalised value and must be from 0 to 1" +
-              (quantity == Quantity::none ? std::string()
-                                          : "; for " + std::string(quantityDescription(quantity)) + " write " + name +
-                                                "=" + withUnit(quantity, assignment.valueText));
+              (!quantity ? std::string()
+                         : "; for " + std::string(quantityDescription(quantity)) + " write " + name + "=" +
+                               withUnit(*quantity, assignment.valueText));
       return false;
     }
     value = static_cast<float>(typed.number);
@@ -229,23 +232,23 @@ bool resolveValue(const ParameterAssignment& assignment, int index, const std::s
     error = where + "units are understood only for Veltris; give this plug-in's normalised value from 0 to 1";
     return false;
   }
-  if (quantity == Quantity::none) {
+  if (!quantity) {
     error = where + shown + " takes only a normalised value from 0 to 1, not " + unitDescription(typed.unit);
     return false;
   }
-  if (!unitFits(typed.unit, quantity)) {
+  if (!unitFits(typed.unit, *quantity)) {
     error = where + shown + " is " + quantityDescription(quantity) + ", not " + unitDescription(typed.unit) +
-            " (e.g. " + name + "=" + example(quantity) + ")";
+            " (e.g. " + name + "=" + example(*quantity) + ")";
     return false;
   }
-  const PhysicalRange range = physicalRange(quantity);
+  const PhysicalRange range = physicalRange(*quantity);
   // The ends are single-precision constants ("Q0.1" is a hair below 0.1f).
   const double slack = 1e-6 * std::max(1.0, std::max(std::fabs(range.low), std::fabs(range.high)));
   if (typed.number < range.low - slack || typed.number > range.high + slack) {
-    error = where + "out of range; " + shown + " goes from " + rangeDescription(quantity);
+    error = where + "out of range; " + shown + " goes from " + rangeDescription(*quantity);
     return false;
   }
-  value = normalisedFor(quantity, std::clamp(typed.number, range.low, range.high));
+  value = normalisedFor(*quantity, std::clamp(typed.number, range.low, range.high));
   return true;
 }
 

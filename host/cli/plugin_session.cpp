@@ -50,6 +50,21 @@ void addGuiOptions(CLI::App& command, GuiOptions& options) {
   addPluginOption(command, options.setup);
   addSettingOptions(command, options.setup);
   command.add_option("--seconds", options.seconds, "Quit by itself after this long")->check(CLI::Range(0.0, 1e6));
+  addScaleOption(command, options.scale);
+}
+
+void addScaleOption(CLI::App& command, double& scale) {
+  command
+      .add_option("--scale", scale,
+                  "Ask the editor to draw at this scale, 1 to 4 (as hosts hand over a screen's content scale); "
+                  "default: the plug-in's own choice")
+      ->check(CLI::Range(1.0, 4.0));
+}
+
+bool requestEditorScale(vsthost::Plugin& plugin, double scale) {
+  constexpr vst2::int32 kPreSonus = ('P' << 24) | ('r' << 16) | ('e' << 8) | 'S';
+  constexpr vst2::intptr kContentScale = ('A' << 24) | ('e' << 16) | ('C' << 8) | 's';
+  return plugin.dispatch(vst2::effVendorSpecific, kPreSonus, kContentScale, nullptr, static_cast<float>(scale)) != 0;
 }
 
 std::vector<ParameterAssignment> parseAssignments(const std::vector<std::string>& texts) {

@@ -45,8 +45,16 @@ void addRenderOptions(CLI::App& command, RenderFiles& options, const char* input
 struct GuiOptions {
   PluginSetup setup;
   double seconds = 0;  // 0: until the window is closed
+  double scale = 0;    // 0: the plug-in's own choice
 };
 void addGuiOptions(CLI::App& command, GuiOptions& options);
+// --scale: the scale the editor is asked to draw at, 1 to 4.
+void addScaleOption(CLI::App& command, double& scale);
+// Hands the plug-in the scale its editor is to draw at, as hosts hand over a
+// screen's content scale (effVendorSpecific 'PreS' 'AeCs', the scale in opt),
+// before the editor's size is asked. A plug-in that does not take it draws
+// as it would; false then.
+bool requestEditorScale(vsthost::Plugin& plugin, double scale);
 
 // Syntax only, so a typo is reported before any file is touched.
 std::vector<ParameterAssignment> parseAssignments(const std::vector<std::string>& texts);

@@ -4,14 +4,16 @@
 #include <cmath>
 #include <vector>
 
+#include "core/refresh_interval.h"
+
 namespace veltris_cli {
 namespace {
 
 // Settings that a plug-in takes up only now and then (Veltris refreshes every
-// 10000 samples, then glides its output gain with a time constant of 1/24 s)
-// have settled after this much silence, so the file hears them from its
-// first sample on.
-constexpr std::size_t kSettleFrames = 20000;
+// kRefreshInterval samples, then glides its output gain with a time constant
+// of 1/24 s) have settled after this much silence, so the file hears them from
+// its first sample on.
+constexpr std::size_t kSettleFrames = 2 * eq::kRefreshInterval;
 constexpr double kSettleSeconds = 1.0;
 
 // Block buffers for however many pins the plug-in declares; pins beyond the

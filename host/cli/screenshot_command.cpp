@@ -25,6 +25,7 @@ struct ScreenshotOptions {
   PluginSetup setup;
   std::string output;
   int settleMs = 300;
+  double scale = 0;  // 0: the plug-in's own choice
 };
 
 bool hasComposite(xcb_connection_t* c) {
@@ -81,6 +82,7 @@ int run(const ScreenshotOptions& options) {
   X11Connection x;
   auto plugin = preparePlugin(options.setup);
   const std::string path = pluginPathOf(options.setup);
+  if (options.scale > 0) requestEditorScale(*plugin, options.scale);
   const EditorSize size = editorSize(*plugin, path);
   xcb_connection_t* c = x.get();
 
@@ -128,6 +130,7 @@ void addScreenshotCommand(CLI::App& app, Commands& commands) {
   addSettingOptions(*command, options->setup);
   command->add_option("--settle", options->settleMs, "Milliseconds to let the editor draw (default 300)")
       ->check(CLI::Range(0, 60000));
+  addScaleOption(*command, options->scale);
   commands.push_back({command, [options] { return run(*options); }});
 }
 

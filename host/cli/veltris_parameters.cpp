@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "dsp/parameter_mapping.h"
 #include "editor/value_texts.h"
 
 namespace veltris_cli {
@@ -14,34 +13,36 @@ namespace {
 // may go; one step changes a frequency by well under a thousandth of a hertz.
 constexpr int kSearchSteps = 256;
 
-double exactInverse(Quantity quantity, double x) {
-  switch (quantity) {
-    case Quantity::bandGain:
-      return dsp::bandGainValue(x);
-    case Quantity::bandFrequency:
-      return dsp::bandFrequencyValue(x);
-    case Quantity::bandQ:
-      return dsp::bandQValue(x);
-    case Quantity::outputGain:
-      return dsp::outputGainValue(x);
-    case Quantity::none:
-      break;
-  }
-  return x;
-}
-
 // The text `physical` itself would print as, in the editor's format.
 std::string textOfPhysical(Quantity quantity, double physical) {
   char text[kValueTextSize];
+  editorText(quantity, physical, text);
+  return text;
+}
+
+const eq::ParameterInfo& rowOf(Quantity quantity) {
+  for (int r = 0; r < eq::kParameterRowCount; ++r) {
+    if (eq::parameterRow(r).quantity == quantity) return eq::parameterRow(r);
+  }
+  return eq::parameterRow(0);
+}
+
+// A range end as --set takes it: "+20 dB", "Q6.5", "21 kHz".
+std::string endText(Quantity quantity, double value) {
+  char text[64];
   switch (quantity) {
-    case Quantity::bandFrequency:
-      hertzText(physical, text);
-      break;
     case Quantity::bandQ:
-      qText(physical, text);
+      std::snprintf(text, sizeof text, "Q%g", value);
+      break;
+    case Quantity::bandFrequency:
+      if (value < 1000.0) {
+        std::snprintf(text, sizeof text, "%g Hz", value);
+      } else {
+        std::snprintf(text, sizeof text, "%g kHz", value / 1000.0);
+      }
       break;
     default:
-      decibelText(physical, text);
+      std::snprintf(text, sizeof text, "%+g %s", value, rowOf(quantity).unit);
       break;
   }
   return text;
@@ -53,65 +54,30 @@ bool isVeltris(const vst2::AEffect& effect) {
   return effect.uniqueID == eq::kUniqueID && effect.numParams == eq::kNumParams;
 }
 
-Quantity veltrisQuantity(int index) {
-  if (index == eq::kOutGainIndex) return Quantity::outputGain;
-  eq::BandSlot slot{};
-  if (!eq::bandSlotOf(index, slot)) return Quantity::none;
-  switch (slot.role) {
-    case eq::BandRole::gain:
-      return Quantity::bandGain;
-    case eq::BandRole::width:
-      return Quantity::bandQ;
-    case eq::BandRole::frequency:
-      break;
-  }
-  return Quantity::bandFrequency;
+std::optional<Quantity> veltrisQuantity(int index) {
+  const eq::ParameterInfo* info = eq::parameterInfoForIndex(index);
+  if (info == nullptr || (info->flags & eq::kInVst2) == 0 || (info->flags & eq::kReadOnly) != 0) return std::nullopt;
+  return info->quantity;
 }
 
-double physicalValue(Quantity quantity, float normalised) {
-  switch (quantity) {
-    case Quantity::bandGain:
-      return dsp::bandGainDb(normalised);
-    case Quantity::bandQ:
-      return dsp::bandQ(normalised);
-    case Quantity::bandFrequency:
-      return dsp::bandFrequencyHz(normalised);
-    case Quantity::outputGain:
-      return dsp::outputGainDb(normalised);
-    case Quantity::none:
-      break;
-  }
-  return normalised;
+double physicalValue(Quantity quantity, float normalised) { return eq::unclampedPhysical(quantity, normalised); }
+
+std::string physicalText(std::optional<Quantity> quantity, float normalised) {
+  if (!quantity) return {};
+  return textOfPhysical(*quantity, physicalValue(*quantity, normalised));
 }
 
-std::string physicalText(Quantity quantity, float normalised) {
-  if (quantity == Quantity::none) return {};
-  return textOfPhysical(quantity, physicalValue(quantity, normalised));
-}
-
-std::string settingText(Quantity quantity, float normalised) {
+std::string settingText(std::optional<Quantity> quantity, float normalised) {
   const std::string text = physicalText(quantity, normalised);
   return quantity == Quantity::bandQ ? "Q" + text : text;
 }
 
 PhysicalRange physicalRange(Quantity quantity) {
-  switch (quantity) {
-    case Quantity::bandGain:
-      return {-20.0, 20.0};
-    case Quantity::bandQ:
-      return {dsp::bandQ(0.f), dsp::bandQ(1.f)};
-    case Quantity::bandFrequency:
-      return {dsp::bandFrequencyHz(0.f), dsp::bandFrequencyHz(1.f)};
-    case Quantity::outputGain:
-      return {dsp::outputGainDb(0.f), dsp::outputGainDb(1.f)};
-    case Quantity::none:
-      break;
-  }
-  return {0.0, 1.0};
+  return {eq::toPhysical(quantity, 0.0f), eq::toPhysical(quantity, 1.0f)};
 }
 
 float normalisedFor(Quantity quantity, double physical) {
-  const float start = static_cast<float>(std::clamp(exactInverse(quantity, physical), 0.0, 1.0));
+  const float start = static_cast<float>(std::clamp(eq::toNormalised(quantity, physical), 0.0, 1.0));
   const std::string wanted = textOfPhysical(quantity, physical);
   if (physicalText(quantity, start) == wanted) return start;
   float up = start;
@@ -127,8 +93,9 @@ float normalisedFor(Quantity quantity, double physical) {
   return start;
 }
 
-const char* quantityDescription(Quantity quantity) {
-  switch (quantity) {
+const char* quantityDescription(std::optional<Quantity> quantity) {
+  if (!quantity) return "a normalised value";
+  switch (*quantity) {
     case Quantity::bandGain:
       return "a band gain in dB";
     case Quantity::bandQ:
@@ -137,26 +104,17 @@ const char* quantityDescription(Quantity quantity) {
       return "a frequency in Hz";
     case Quantity::outputGain:
       return "an output gain in dB";
-    case Quantity::none:
+    case Quantity::level:
+      return "a level in dBFS";
+    case Quantity::bypass:
       break;
   }
-  return "a normalised value";
+  return "a switch, on or off";
 }
 
 std::string rangeDescription(Quantity quantity) {
-  switch (quantity) {
-    case Quantity::bandGain:
-      return "-20 dB to +20 dB";
-    case Quantity::bandQ:
-      return "Q0.1 to Q6.5";
-    case Quantity::bandFrequency:
-      return "32 Hz to 21 kHz";
-    case Quantity::outputGain:
-      return "-80 dB to +24 dB";
-    case Quantity::none:
-      break;
-  }
-  return "0 to 1";
+  const eq::ParameterInfo& row = rowOf(quantity);
+  return endText(quantity, row.minimum) + " to " + endText(quantity, row.maximum);
 }
 
 }  // namespace veltris_cli

@@ -1,11 +1,13 @@
 // What the tool knows of Veltris beyond the binary interface: which of its
-// parameters are gains, widths or frequencies, the texts its editor shows
-// for them, and the way back from a physical value to a normalised one.
+// parameters are gains, widths or frequencies (from the parameter table), the
+// texts its editor shows for them, and the way back from a physical value to
+// a normalised one.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "dsp/parameter_layout.h"
+#include "dsp/parameter_table.h"
 #include "vst2/aeffect.h"
 
 namespace veltris_cli {
@@ -14,23 +16,27 @@ namespace veltris_cli {
 // and a different plug-in that happens to share a name is not.
 bool isVeltris(const vst2::AEffect& effect);
 
-enum class Quantity { none, bandGain, bandQ, bandFrequency, outputGain };
+using eq::Quantity;
 
-Quantity veltrisQuantity(int index);
+// The quantity of a setting VST 2 hosts see; none for the indices that hold
+// no physical value (the serial value, the meter, the stored extras).
+std::optional<Quantity> veltrisQuantity(int index);
 
 // dB, Q or Hz of a normalised value, through the plug-in's own mappings.
 double physicalValue(Quantity quantity, float normalised);
 
-// The text the plug-in's editor shows: "6.0 dB", "1000 Hz", "1.40".
-std::string physicalText(Quantity quantity, float normalised);
+// The text the plug-in's editor shows: "6.0 dB", "1000 Hz", "1.40"; empty
+// without a quantity.
+std::string physicalText(std::optional<Quantity> quantity, float normalised);
 
 // The same, with widths written the way --set takes them ("Q1.40").
-std::string settingText(Quantity quantity, float normalised);
+std::string settingText(std::optional<Quantity> quantity, float normalised);
 
 struct PhysicalRange {
   double low;
   double high;
 };
+// The values at the ends of the normalised range.
 PhysicalRange physicalRange(Quantity quantity);
 
 // The normalised value for a physical one: the single-precision value
@@ -39,9 +45,10 @@ PhysicalRange physicalRange(Quantity quantity);
 // within physicalRange.
 float normalisedFor(Quantity quantity, double physical);
 
-// "a gain in dB", "a frequency in Hz", ... for messages.
-const char* quantityDescription(Quantity quantity);
-// "-20 dB to +20 dB", "32 Hz to 21000 Hz", ...
+// "a band gain in dB", "a frequency in Hz", ... for messages; "a normalised
+// value" without a quantity.
+const char* quantityDescription(std::optional<Quantity> quantity);
+// "-20 dB to +20 dB", "32 Hz to 21 kHz", ...
 std::string rangeDescription(Quantity quantity);
 
 }  // namespace veltris_cli

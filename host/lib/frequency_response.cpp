@@ -7,15 +7,16 @@
 #include <memory>
 #include <mutex>
 
+#include "core/refresh_interval.h"
 #include "host/lib/plugin.h"
 
 namespace vsthost {
 namespace {
 
-// Plug-ins may update their filters only now and then (Veltris every 10000
-// samples) and glide toward new gains; a second on top of that is far more
-// than any such glide needs to settle.
-constexpr std::size_t kRefreshAllowance = 20000;
+// Plug-ins may update their filters only now and then (Veltris every
+// kRefreshInterval samples) and glide toward new gains; as much again on top
+// of that is far more than any such glide needs to settle.
+constexpr std::size_t kRefreshAllowance = 2 * eq::kRefreshInterval;
 
 // Long enough for the slowest bell a ten-band equaliser can make (6.5 Q at
 // 32 Hz rings for about 65 ms per time constant) to die away completely.

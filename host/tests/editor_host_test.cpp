@@ -239,6 +239,32 @@ TEST_F(EditorHost, ScreenshotCapturesTheEditorUnseen) {
   EXPECT_NE(run.err.find("fake editor: closed"), std::string::npos) << run.err;
 }
 
+// --scale asks the plug-in; one that does not take the request (the fake
+// editor) draws at its own size, and a scale outside 1 to 4 is refused
+// before anything is loaded.
+TEST_F(EditorHost, ScreenshotAtAScaleThePluginDoesNotTakeKeepsItsSize) {
+  hosttest::TempDir dir;
+  const std::string png = dir.file("editor.png");
+  const auto run = hosttest::runTool({"screenshot", "--plugin", FAKE_EDITOR_PLUGIN, "--scale", "2", "-o", png},
+                                     {{"DISPLAY", server.display()}});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+  ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(image), fakeeditor::kWidth);
+  EXPECT_EQ(cairo_image_surface_get_height(image), fakeeditor::kHeight);
+  cairo_surface_destroy(image);
+  for (const char* command : {"screenshot", "gui"}) {
+    for (const char* scale : {"0.5", "4.5", "two"}) {
+      SCOPED_TRACE(std::string(command) + " --scale " + scale);
+      std::vector<std::string> args{command, "--plugin", FAKE_EDITOR_PLUGIN, "--scale", scale};
+      if (std::string(command) == "screenshot") args.insert(args.end(), {"-o", png});
+      const auto refused = hosttest::runTool(args, {{"DISPLAY", server.display()}});
+      EXPECT_EQ(refused.exitCode, 1);
+      EXPECT_NE(refused.err.find("--scale"), std::string::npos) << refused.err;
+    }
+  }
+}
+
 TEST(EditorHostErrors, NoDisplayOrNoEditorIsOneLineAndExitTwo) {
   hosttest::TempDir dir;
   const struct {

@@ -30,7 +30,8 @@ std::string editorText(Quantity quantity, float value) {
     case Quantity::outputGain:
       outGainToText(value, text);
       break;
-    case Quantity::none:
+    case Quantity::level:
+    case Quantity::bypass:
       break;
   }
   return text;
@@ -186,6 +187,45 @@ TEST(ParameterNames, SuggestionsCatchSwapsAndFamilies) {
   std::string error;
   EXPECT_TRUE(veltris_cli::resolveParameter("loudness", names, index, error));
   EXPECT_EQ(index, 32);
+}
+
+// --set takes each row of the table by its VST 2 name, across the row's whole
+// range and no further, and reads each as the row's quantity.
+TEST(PhysicalUnits, SetTakesTheTableRowsNamesAndRanges) {
+  const std::vector<std::string> names = veltrisNames();
+  for (int n = 0; n < eq::kParameterRowCount; ++n) {
+    const eq::ParameterInfo& row = eq::parameterRow(n);
+    if ((row.flags & eq::kInVst2) == 0) continue;
+    SCOPED_TRACE(row.symbol);
+    ASSERT_EQ(names[static_cast<std::size_t>(row.index)], row.vst2Name);
+    if ((row.flags & eq::kReadOnly) != 0) {
+      EXPECT_FALSE(veltris_cli::veltrisQuantity(row.index));
+      continue;
+    }
+    ASSERT_EQ(veltris_cli::veltrisQuantity(row.index), row.quantity);
+    auto typed = [&](double value) {
+      char text[64];
+      if (row.quantity == Quantity::bandQ) {
+        std::snprintf(text, sizeof text, "%s=Q%.9g", row.vst2Name, value);
+      } else {
+        std::snprintf(text, sizeof text, "%s=%.9g%s", row.vst2Name, value, row.unit);
+      }
+      return std::string(text);
+    };
+    const double span = row.maximum - row.minimum;
+    for (double end : {row.minimum, row.maximum}) {
+      const Resolved r = resolve(typed(end));
+      ASSERT_TRUE(r.ok) << typed(end) << ": " << r.error;
+      char expected[kValueTextSize];
+      ::editorText(row.quantity, end, expected);
+      EXPECT_EQ(editorText(row.quantity, r.value), expected) << typed(end);
+    }
+    for (double past : {row.minimum - 0.01 * span, row.maximum + 0.01 * span}) {
+      const Resolved r = resolve(typed(past));
+      EXPECT_FALSE(r.ok) << typed(past);
+      EXPECT_NE(r.error.find("out of range"), std::string::npos) << r.error;
+    }
+  }
 }
 
 }  // namespace

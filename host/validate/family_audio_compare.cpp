@@ -5,8 +5,9 @@
 #include <cmath>
 #include <complex>
 
+#include "core/refresh_interval.h"
 #include "dsp/band_design.h"
-#include "dsp/parameter_layout.h"
+#include "dsp/parameter_table.h"
 #include "host/validate/audio_support.h"
 
 namespace validate {
@@ -146,14 +147,15 @@ double worstBandError(TestContext& context, double rate, const BandSetting (&ban
     plugin->setParameter(eq::bandParameter(k + 1, eq::BandRole::width), bands[k].width);
     plugin->setParameter(eq::bandParameter(k + 1, eq::BandRole::frequency), bands[k].frequency);
   }
-  plugin->setParameter(eq::kOutGainIndex, 0.5f);
+  plugin->setParameter(eq::kOutGainIndex, eq::defaultNormalised(eq::kOutGainIndex));
   Processor processor(*plugin, 512);
   processor.runSilence(512);
   if (change == RateChange::withSuspend) plugin->suspend();
   if (change != RateChange::fresh) plugin->setSampleRate(static_cast<float>(rate));
   if (change == RateChange::withSuspend) plugin->resume();
-  // Coefficients follow within 10000 samples; a little more lets the old ones ring out.
-  for (int done = 0; done < 12288; done += 512) processor.runSilence(512);
+  // Coefficients follow within one refresh interval; four blocks more let the old ones ring out.
+  const int settle = (eq::kRefreshInterval + 511) / 512 * 512 + 4 * 512;
+  for (int done = 0; done < settle; done += 512) processor.runSilence(512);
   const int length = std::max(8192, static_cast<int>(rate));
   std::vector<float> response(static_cast<std::size_t>(length));
   processor.position() = 0;

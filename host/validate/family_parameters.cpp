@@ -8,7 +8,7 @@
 #include <limits>
 #include <thread>
 
-#include "dsp/parameter_layout.h"
+#include "dsp/parameter_table.h"
 #include "host/validate/audio_support.h"
 #include "host/validate/host_display.h"
 
@@ -96,7 +96,7 @@ void cornersAndStacks(TestContext& context) {
         values[eq::bandParameter(band, eq::BandRole::frequency)] = frequency;
       }
       values[eq::kOutGainIndex] = 1.f;
-      cases.push_back({name, values, std::min(dsp::bandFrequencyHz(frequency), 23520.0)});
+      cases.push_back({name, values, std::min(eq::toPhysical(eq::Quantity::bandFrequency, frequency), 23520.0)});
     }
   }
   std::string summary;

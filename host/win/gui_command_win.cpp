@@ -42,6 +42,7 @@ int run(const GuiOptions& options) {
   config.listener = printEditCall;
   auto plugin = preparePlugin(options.setup, config);
   const std::string path = pluginPathOf(options.setup);
+  if (options.scale > 0) requestEditorScale(*plugin, options.scale);
   vst2::ERect* rect = nullptr;
   if ((plugin->effect()->flags & vst2::flags::kHasEditor) == 0 ||
       plugin->dispatch(vst2::effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)

@@ -88,11 +88,28 @@ ensure_cache_newer() {
 }
 
 # Lets Ardour find the plug-in under test: the LV2 bundle named by
-# VELTRIS_LV2_BUNDLE through LV2_PATH, where there is no scan, or else the
-# copy of the VST 2 library, scanned as Ardour scans it.
+# VELTRIS_LV2_BUNDLE through LV2_PATH, where there is no scan; a copy of the
+# VST 3 bundle named by VELTRIS_VST3_BUNDLE through VST3_PATH, scanned by
+# Ardour's VST 3 scanner; or else the copy of the VST 2 library, scanned as
+# Ardour scans it.
 offer_plugin_to_ardour() {
     local cache
-    if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
+    if [ -n "${VELTRIS_VST3_BUNDLE:-}" ]; then
+        local module=Contents/x86_64-linux/$(basename "$VELTRIS_VST3_BUNDLE" .vst3).so
+        [ -f "$VELTRIS_VST3_BUNDLE/$module" ] || fail "no VST 3 module in $VELTRIS_VST3_BUNDLE"
+        mkdir -p "$SANDBOX/vst3"
+        VST3_COPY="$SANDBOX/vst3/$(basename "$VELTRIS_VST3_BUNDLE")"
+        cp -R "$VELTRIS_VST3_BUNDLE" "$VST3_COPY" || fail "cannot copy $VELTRIS_VST3_BUNDLE"
+        touch -d "@$(( $(date +%s) - 10 ))" "$VST3_COPY/$module"
+        export VST3_PATH="$SANDBOX/vst3"
+        echo "== scanning $VST3_COPY"
+        LD_LIBRARY_PATH="$ARDOUR_LIBDIR${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+            timeout -k 5 "$SCAN_TIMEOUT" "$ARDOUR_LIBDIR/ardour-vst3-scanner" -f -v "$VST3_COPY" \
+            >"$SANDBOX/scan.log" 2>&1 </dev/null || { cat "$SANDBOX/scan.log"; fail "VST 3 scanner failed"; }
+        cache="$CACHE_DIR/$(printf '%s' "$VST3_COPY/$module" | sha1sum | cut -d' ' -f1).v3i"
+        [ -f "$cache" ] || { cat "$SANDBOX/scan.log"; fail "the VST 3 scanner wrote no cache"; }
+        PLUGIN_COPY="$VST3_COPY/$module" ensure_cache_newer "$cache"
+    elif [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
         [ -f "$VELTRIS_LV2_BUNDLE/manifest.ttl" ] || fail "no LV2 bundle at $VELTRIS_LV2_BUNDLE"
         ln -s "$VELTRIS_LV2_BUNDLE" "$LV2_PATH/$(basename "$VELTRIS_LV2_BUNDLE")"
     else

@@ -48,7 +48,9 @@ run_lua() {  # script log
 }
 
 offer_plugin_to_ardour
-if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
+if [ -n "${VELTRIS_VST3_BUNDLE:-}" ]; then
+    export VT_PLUGIN_TYPE=VST3
+elif [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
     export VT_PLUGIN_TYPE=LV2
 fi
 

@@ -9,7 +9,8 @@
 # OUTDIR receives ardour-editor.png, a picture of the editor in Ardour
 # (of the whole screen when the test fails).  With VELTRIS_LV2_BUNDLE set,
 # the LV2 bundle is tested instead of PLUGIN.so: its UI in Ardour's window,
-# the gain saved as its port in dB.
+# the gain saved as its port in dB; with VELTRIS_VST3_BUNDLE the VST 3
+# bundle, its editor on Ardour's run loop, the gain saved in dB.
 
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -42,12 +43,18 @@ BAND=4
 BANDS=10
 PARAM_INDEX=$(( 3 * (BAND - 1) ))   # the band's gain
 GAIN_BEFORE=0.5                     # 0 dB, the default
-DRAG_PX=100                         # 400 px span the whole range
+DRAG_PX=100                         # 400 px span the whole range (at 1x)
 GAIN_AFTER=0.75
 # The output level meter, published as a parameter: it follows the audio
 # the engine runs through the plug-in, so it may differ between saves.
 METER_INDEX=31
-if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
+if [ -n "${VELTRIS_VST3_BUNDLE:-}" ]; then
+    # Saved as <Port id="PARAMID"> in plain values: band 4's gain is ID 9, in
+    # dB; the level is read-only, which Ardour does not save.
+    PLUGIN_ID=5653546B37527776656C747269730000
+    PARAM_INDEX=9 GAIN_BEFORE=0 GAIN_AFTER=10 METER_INDEX=
+    export VT_PLUGIN_TYPE=VST3
+elif [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
     # Ports in their own units; the level is an output, which Ardour does not save.
     PLUGIN_ID=urn:qorn:veltris
     PARAM_INDEX=gain$BAND GAIN_BEFORE=0 GAIN_AFTER=10 METER_INDEX=
@@ -61,12 +68,26 @@ if [ -n "${VELTRIS_LV2_BUNDLE:-}" ]; then
     fi
 fi
 
+# With VELTRIS_GUI_SCALE=2 the X server's resources say Xft.dpi 192, as a
+# desktop at twice the usual density does, and the editor must open at 2x.
+SCALE=${VELTRIS_GUI_SCALE:-1}
+case "$SCALE" in
+    1|2) ;;
+    *) fail "VELTRIS_GUI_SCALE must be 1 or 2, not $SCALE" ;;
+esac
+
 # The editor's layout, in its own window's pixels.
-EDITOR_SIZE=255x30
-SELECTOR_X=17 SELECTOR_Y=15 SELECTOR_BOTTOM=26
-SELECTOR_AREA=23x23+6+4
-GAIN_X=59 GAIN_Y=15
-GAIN_AREA=55x19+32+6
+EDITOR_SIZE=$(( 255 * SCALE ))x$(( 30 * SCALE ))
+# How the editor's window is found under the plug-in's: by that size, the
+# first such window; Ardour widens a VST 3 editor's window to its own width
+# (without telling the plug-in), so there it is the innermost one 30 high.
+EDITOR_MATCH=$EDITOR_SIZE PICK=head
+[ -z "${VELTRIS_VST3_BUNDLE:-}" ] || EDITOR_MATCH="[0-9]+x$(( 30 * SCALE ))" PICK=tail
+SELECTOR_X=$(( 17 * SCALE )) SELECTOR_Y=$(( 15 * SCALE )) SELECTOR_BOTTOM=$(( 26 * SCALE ))
+SELECTOR_AREA=$(( 23 * SCALE ))x$(( 23 * SCALE ))+$(( 6 * SCALE ))+$(( 4 * SCALE ))
+GAIN_X=$(( 59 * SCALE )) GAIN_Y=$(( 15 * SCALE ))
+GAIN_AREA=$(( 55 * SCALE ))x$(( 19 * SCALE ))+$(( 32 * SCALE ))+$(( 6 * SCALE ))
+DRAG_PX=$(( DRAG_PX * SCALE ))
 
 # Ardour takes a few seconds to show the editor; allow for a slow machine.
 WINDOW_TIMEOUT=90
@@ -165,10 +186,10 @@ find_editor() {
     fi
     local top line
     for top in $(xdotool search --name "$PLUGIN_NAME" 2>/dev/null); do
-        line=$(xwininfo -tree -id "$top" 2>/dev/null | grep -E "^ *0x[0-9a-f]+ .* ${EDITOR_SIZE}[+-]" | head -1)
+        line=$(xwininfo -tree -id "$top" 2>/dev/null | grep -E "^ *0x[0-9a-f]+ .* ${EDITOR_MATCH}[+-]" | "$PICK" -1)
         [ -n "$line" ] || continue
         EDITOR_WIN=$(awk '{ print $1 }' <<<"$line")
-        EDITOR_PLACE=$(grep -oE "${EDITOR_SIZE}[+-]-?[0-9]+[+-]-?[0-9]+" <<<"$line" | head -1)
+        EDITOR_PLACE=$(grep -oE "${EDITOR_MATCH}[+-]-?[0-9]+[+-]-?[0-9]+" <<<"$line" | head -1)
         PLUGIN_TOP=$top
         window_viewable "$EDITOR_WIN" && return 0
     done
@@ -287,11 +308,18 @@ echo "== starting Xvfb"
 # A random display far from the low numbers that other servers of a parallel
 # run take first: Ardour opens a second connection for its VST support, and
 # two servers that meet on one number can hand it to the wrong one.
+# VELTRIS_DISPLAYS=FIRST-LAST keeps it to that range instead.
+first=200 span=3000
+if [[ "${VELTRIS_DISPLAYS:-}" =~ ^([0-9]+)-([0-9]+)$ ]]; then
+    first=${BASH_REMATCH[1]} span=$(( BASH_REMATCH[2] - BASH_REMATCH[1] + 1 ))
+fi
 for _ in $(seq 1 20); do
-    number=$((200 + RANDOM % 3000))
+    number=$((first + RANDOM % span))
     [ -e "/tmp/.X${number}-lock" ] && continue
     : >"$SANDBOX/display"
-    Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$SANDBOX/display" >"$SANDBOX/xvfb.log" 2>&1 &
+    # -noreset: resources loaded before Ardour connects outlive xrdb's connection.
+    Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$SANDBOX/display" \
+        >"$SANDBOX/xvfb.log" 2>&1 &
     XVFB_PID=$!
     poll 10 sh -c "test -s '$SANDBOX/display' || ! kill -0 $XVFB_PID 2>/dev/null"
     [ -s "$SANDBOX/display" ] && break
@@ -303,6 +331,10 @@ done
 DISPLAY=":$(head -n 1 "$SANDBOX/display")"
 export DISPLAY
 echo "display $DISPLAY"
+if [ "$SCALE" != 1 ]; then
+    command -v xrdb >/dev/null 2>&1 || skip "xrdb not found"
+    echo "Xft.dpi: $(( 96 * SCALE ))" | xrdb -nocpp -merge || fail "xrdb could not load Xft.dpi"
+fi
 
 echo "== starting Ardour"
 start=$SECONDS
@@ -313,6 +345,8 @@ poll "$WINDOW_TIMEOUT" find_editor \
 echo "editor window $EDITOR_WIN ($EDITOR_PLACE in its parent) after $(( SECONDS - start )) s"
 case "$EDITOR_PLACE" in
     "$EDITOR_SIZE+0+0") ;;
+    *x$(( 30 * SCALE ))+0+0) [ -n "${VELTRIS_VST3_BUNDLE:-}" ] \
+        || gui_fail "the editor's window is $EDITOR_PLACE, not $EDITOR_SIZE" ;;
     # Ardour's LV2 embedding (suil) centres a UI of fixed size in the room it has.
     "$EDITOR_SIZE"+[0-9]*+0) [ -n "${VELTRIS_LV2_BUNDLE:-}" ] \
         || gui_fail "the editor sits at $EDITOR_PLACE in the window Ardour gave it, not at its origin" ;;

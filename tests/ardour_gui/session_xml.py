@@ -30,7 +30,12 @@ import xml.etree.ElementTree as ET
 
 
 def plugin_type(unique_id):
-    return "lv2" if ":" in unique_id else "lxvst"
+    if ":" in unique_id:
+        return "lv2"
+    # A VST 3 class ID: 32 hexadecimal digits.
+    if len(unique_id) == 32 and all(c in "0123456789ABCDEFabcdef" for c in unique_id):
+        return "vst3"
+    return "lxvst"
 
 
 def find_plugin(root, unique_id):
@@ -47,10 +52,17 @@ def find_plugin(root, unique_id):
 
 
 def parameters(path, unique_id):
-    """Saved values by index (VST 2, as text) or by port symbol (LV2)."""
+    """Saved values by index (VST 2, as text), by port symbol (LV2) or by parameter ID (VST 3)."""
     root = ET.parse(path).getroot()
     _, proc = find_plugin(root, unique_id)
     values = {}
+    if plugin_type(unique_id) == "vst3":
+        ports = proc.findall("vst3/Port")
+        if not ports:
+            raise SystemExit(f"{path}: the plug-in has no <vst3><Port> elements")
+        for port in ports:
+            values[port.get("id")] = float(port.get("value"))
+        return values
     if plugin_type(unique_id) == "lv2":
         ports = proc.findall("lv2/Port")
         if not ports:

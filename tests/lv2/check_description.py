@@ -25,6 +25,7 @@ def expected_ports():
         ports.append((f"q{k}", "ControlPort", "InputPort", (0.1, 6.5, 0.5, None, True)))
     ports.append(("output_gain", "ControlPort", "InputPort", (-80, 24, 0, "db", False)))
     ports.append(("level", "ControlPort", "OutputPort", (-120, 20 * math.log10(4), -120, "db", False)))
+    ports.append(("enabled", "ControlPort", "InputPort", (0, 1, 1, None, False)))
     return ports
 
 
@@ -99,6 +100,11 @@ def main():
                  f"{name}: {field.lower()} {got}, expected {value}")
         want(units.get(symbol) == unit, f"{name}: unit {units.get(symbol)}, expected {unit}")
         want((LOG in port["Properties"]) == logarithmic, f"{name}: properties {port['Properties']}")
+
+    # The host's bypass switch: the plug-in's own, click-free one.
+    enabled = ports.get(len(expected) - 1, {})
+    want(enabled.get("Designation") == LV2 + "enabled", f"enabled port: designation {enabled.get('Designation')}")
+    want(LV2 + "toggled" in enabled.get("Properties", []), f"enabled port: properties {enabled.get('Properties')}")
 
     if problems:
         print("\n".join(problems))

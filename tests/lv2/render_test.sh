@@ -43,6 +43,12 @@ for rate in 44100 96000; do
         printf '%s Hz, %s: ' "$rate" "$name"
         python3 "$COMPARE" "$out-vst.wav" "$out-lv2.wav" "$tolerance" || status=1
     done <<<"$CASES"
+    # The enabled port off is the plug-in's own bypass: the input, bit for bit.
+    out="$SANDBOX/$rate-bypassed"
+    lv2apply -i "$SANDBOX/padded-$rate.wav" -o "$out.wav" -c enabled 0 -c gain4 12 urn:qorn:veltris \
+        >"$out.log" 2>&1 || { cat "$out.log"; fail "lv2apply failed (bypassed)"; }
+    printf '%s Hz, bypassed: ' "$rate"
+    python3 "$COMPARE" "$SANDBOX/padded-$rate.wav" "$out.wav" 0 || status=1
 done
 [ "$status" -eq 0 ] || fail "LV2 and VST 2 renders differ"
 echo PASS

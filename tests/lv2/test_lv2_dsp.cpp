@@ -8,11 +8,16 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dsp/parameter_layout.h"
+#include "dsp/parameter_table.h"
 #include "lv2/port_layout.h"
 #include "tests/loaded_plugin.h"
 
@@ -319,6 +324,119 @@ TEST(Lv2Dsp, TheLevelPortIsTheMeterInDbfs) {
   EXPECT_EQ(lv2p::levelDbfs(-kInf), -120.0f);
   EXPECT_EQ(lv2p::levelDbfs(kNaN), -120.0f);
   EXPECT_EQ(lv2p::levelDbfs(10.0f), lv2p::controlPort(lv2p::kLevelPort).maximum);
+}
+
+// The description hosts read states each parameter's row of the table:
+// symbol, name, range and default, each as the float the port converts with.
+TEST(Lv2Dsp, TheDescriptionStatesTheParameterTable) {
+  std::ifstream file(std::string(VELTRIS_LV2_BUNDLE) + "veltris.ttl");
+  ASSERT_TRUE(file) << VELTRIS_LV2_BUNDLE;
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string turtle = text.str();
+  std::map<std::uint32_t, std::string> blocks;
+  const std::regex portBlock(R"(\[([^\[\]]*lv2:index (\d+) ;[^\[\]]*)\])");
+  for (auto it = std::sregex_iterator(turtle.begin(), turtle.end(), portBlock); it != std::sregex_iterator(); ++it) {
+    blocks[static_cast<std::uint32_t>(std::stoul((*it)[2]))] = (*it)[1];
+  }
+  ASSERT_EQ(blocks.size(), lv2p::kPortCount);
+  auto field = [](const std::string& block, const char* key) {
+    std::smatch m;
+    const std::regex pattern(std::string(key) + R"( ("[^"]*"|[-+0-9.eE]+) ;)");
+    return std::regex_search(block, m, pattern) ? m[1].str() : std::string();
+  };
+  auto number = [&](const std::string& block, const char* key) {
+    return std::strtof(field(block, key).c_str(), nullptr);
+  };
+  int rows = 0;
+  for (std::uint32_t port = lv2p::kFirstBandPort; port < lv2p::kPortCount; ++port) {
+    const lv2p::ControlPort c = lv2p::controlPort(port);
+    ASSERT_NE(c.info, nullptr) << port;
+    const eq::ParameterInfo& row = *c.info;
+    const std::string& block = blocks[port];
+    SCOPED_TRACE(block);
+    if (row.quantity == eq::Quantity::bypass) continue;  // the enabled port, inverted
+    ++rows;
+    EXPECT_EQ(field(block, "lv2:symbol"), '"' + std::string(row.symbol) + '"');
+    EXPECT_EQ(field(block, "lv2:name"), '"' + std::string(row.shortTitle) + '"');
+    EXPECT_EQ(number(block, "lv2:minimum"), static_cast<float>(row.minimum));
+    EXPECT_EQ(number(block, "lv2:maximum"), static_cast<float>(row.maximum));
+    EXPECT_EQ(number(block, "lv2:default"), static_cast<float>(row.defaultPhysical));
+    EXPECT_EQ(block.find("OutputPort") != std::string::npos, (row.flags & eq::kReadOnly) != 0);
+  }
+  // Every row that VST 2 shows has its port.
+  int vst2Rows = 0;
+  for (int r = 0; r < eq::kParameterRowCount; ++r) vst2Rows += (eq::parameterRow(r).flags & eq::kInVst2) != 0;
+  EXPECT_EQ(rows, vst2Rows);
+}
+
+double largestStep(const std::vector<float>& x, std::size_t from, std::size_t to) {
+  double step = 0.0;
+  for (std::size_t n = std::max<std::size_t>(from, 1); n < to; ++n)
+    step = std::max(step, std::fabs(static_cast<double>(x[n]) - x[n - 1]));
+  return step;
+}
+
+// The enabled port is the effect's bypass: off, the output fades to the input
+// and is then the input bit for bit; on again, it fades back to exactly what
+// an instance never bypassed plays. No step at either switch is larger than
+// the signals' own plus the fade's slope. A host that starts bypassed hears
+// the input from the first sample.
+TEST(Lv2Dsp, TheEnabledPortBypassesWithoutAClick) {
+  constexpr double kRate = 48000;
+  constexpr std::size_t kChunk = 4096;
+  const std::size_t fade = static_cast<std::size_t>(std::lround(kRate * 0.01));
+  Lv2Instance lv2(kRate), plain(kRate);
+  ASSERT_TRUE(lv2.ok() && plain.ok());
+  EXPECT_EQ(lv2.controls[lv2p::kEnabledPort], 1.0f);
+  for (Lv2Instance* instance : {&lv2, &plain}) {
+    instance->controls[bandPort(4, 0)] = 12.0f;
+    instance->controls[bandPort(4, 1)] = 1000.0f;
+    instance->controls[bandPort(1, 0)] = -9.0f;
+    instance->activate();
+  }
+  StereoBuffer input(0);
+  StereoBuffer out(0), wet(0);
+  for (float enabled : {1.0f, 0.0f, 1.0f}) {
+    const StereoBuffer chunk = testing_support::noise(kChunk, 0.5f, static_cast<unsigned>(input.size() + 1));
+    lv2.controls[lv2p::kEnabledPort] = enabled;
+    out = concat(out, lv2.render(chunk));
+    wet = concat(wet, plain.render(chunk));
+    input = concat(input, chunk);
+  }
+  for (std::size_t n = 0; n < input.size(); ++n) {
+    const bool bypassed = n >= kChunk + fade - 1 && n < 2 * kChunk;
+    const bool equalised = n < kChunk || n >= 2 * kChunk + fade - 1;
+    if (bypassed) {
+      ASSERT_EQ(out.left[n], input.left[n]) << n;
+      ASSERT_EQ(out.right[n], input.right[n]) << n;
+    } else if (equalised) {
+      ASSERT_EQ(out.left[n], wet.left[n]) << n;
+      ASSERT_EQ(out.right[n], wet.right[n]) << n;
+    }
+  }
+  for (std::size_t at : {kChunk, 2 * kChunk}) {
+    for (std::vector<float> StereoBuffer::*channel : {&StereoBuffer::left, &StereoBuffer::right}) {
+      const std::vector<float>& x = input.*channel;
+      const std::vector<float>& w = wet.*channel;
+      double difference = 0.0;
+      for (std::size_t n = at - fade; n < at + 2 * fade; ++n)
+        difference = std::max(difference, std::fabs(static_cast<double>(x[n]) - w[n]));
+      const double own = std::max(largestStep(x, at - fade, at + 2 * fade), largestStep(w, at - fade, at + 2 * fade));
+      EXPECT_LE(largestStep(out.*channel, at - fade, at + 2 * fade), own + difference / static_cast<double>(fade))
+          << "a click at " << at;
+    }
+  }
+
+  Lv2Instance early(kRate);
+  ASSERT_TRUE(early.ok());
+  early.controls[bandPort(4, 0)] = 12.0f;
+  early.controls[lv2p::kEnabledPort] = 0.0f;
+  early.activate();
+  const StereoBuffer first = testing_support::noise(kChunk);
+  const StereoBuffer heard = early.render(first);
+  EXPECT_EQ(heard.left, first.left);
+  EXPECT_EQ(heard.right, first.right);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // what it draws for the values the host sends, against the VST 2 editor.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -33,11 +36,11 @@ struct HostDisplay {
   ~HostDisplay() { xcb_disconnect(connection); }
   void sync() { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
 
-  xcb_window_t makeParent(int y) {
+  xcb_window_t makeParent(int y, std::uint16_t width = 300, std::uint16_t height = 60) {
     const xcb_window_t window = xcb_generate_id(connection);
     const std::uint32_t values[] = {screen->black_pixel};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, static_cast<std::int16_t>(y), 300, 60,
-                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, static_cast<std::int16_t>(y), width,
+                      height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
     xcb_map_window(connection, window);
     sync();
     return window;
@@ -57,9 +60,9 @@ struct HostDisplay {
     std::free(g);
     return result;
   }
-  std::vector<std::uint32_t> pixels(xcb_window_t window) {
+  std::vector<std::uint32_t> pixels(xcb_window_t window, std::uint16_t width = 255, std::uint16_t height = 30) {
     xcb_get_image_reply_t* image = xcb_get_image_reply(
-        connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, 255, 30, ~0u), nullptr);
+        connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u), nullptr);
     std::vector<std::uint32_t> result;
     if (image == nullptr) return result;
     result.resize(static_cast<std::size_t>(xcb_get_image_data_length(image)) / 4);
@@ -105,9 +108,37 @@ int recordResize(LV2UI_Feature_Handle handle, int width, int height) {
   return 0;
 }
 
+// URIs mapped as a host maps them: the index in a list, from 1.
+LV2_URID mapUri(LV2_URID_Map_Handle, const char* uri) {
+  static std::vector<std::string> uris;
+  for (std::size_t i = 0; i < uris.size(); ++i) {
+    if (uris[i] == uri) return static_cast<LV2_URID>(i + 1);
+  }
+  uris.emplace_back(uri);
+  return static_cast<LV2_URID>(uris.size());
+}
+LV2_URID_Map uridMap = {nullptr, mapUri};
+
+// ui:scaleFactor as a host passes it: a float (or a double) in a zero-ended list.
+struct ScaleOptions {
+  explicit ScaleOptions(double scale, bool asDouble = false) : single(static_cast<float>(scale)), wide(scale) {
+    list[0] = {LV2_OPTIONS_INSTANCE,
+               0,
+               mapUri(nullptr, LV2_UI__scaleFactor),
+               asDouble ? static_cast<std::uint32_t>(sizeof wide) : static_cast<std::uint32_t>(sizeof single),
+               mapUri(nullptr, asDouble ? LV2_ATOM__Double : LV2_ATOM__Float),
+               asDouble ? static_cast<const void*>(&wide) : &single};
+  }
+  float single;
+  double wide;
+  LV2_Options_Option list[2] = {};
+};
+
 class UiInstance {
  public:
-  UiInstance(xcb_window_t parent, bool offerOptional = true, const char* pluginUri = lv2p::kPluginUri)
+  // With `options`, the host also offers its options and a URI map.
+  UiInstance(xcb_window_t parent, bool offerOptional = true, const char* pluginUri = lv2p::kPluginUri,
+             const ScaleOptions* options = nullptr)
       : resize{&record, recordResize}, touch{&record, recordTouch} {
     library = dlopen(VELTRIS_LV2_UI_PATH, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
@@ -123,7 +154,13 @@ class UiInstance {
     const LV2_Feature parentFeature = {LV2_UI__parent, asHandle(parent)};
     const LV2_Feature resizeFeature = {LV2_UI__resize, &resize};
     const LV2_Feature touchFeature = {LV2_UI__touch, &touch};
-    const LV2_Feature* all[] = {&parentFeature, &resizeFeature, &touchFeature, nullptr};
+    // LV2 features carry non-const data; the UI only reads the options.
+    const LV2_Feature optionsFeature = {LV2_OPTIONS__options,
+                                        options != nullptr ? const_cast<LV2_Options_Option*>(options->list) : nullptr};
+    const LV2_Feature mapFeature = {LV2_URID__map, &uridMap};
+    const LV2_Feature* all[] = {&parentFeature, &resizeFeature,
+                                &touchFeature,  options != nullptr ? &optionsFeature : nullptr,
+                                &mapFeature,    nullptr};
     const LV2_Feature* minimal[] = {&parentFeature, nullptr};
     const LV2_Feature* none[] = {nullptr};
     handle = descriptor->instantiate(descriptor, pluginUri, VELTRIS_LV2_BUNDLE, recordWrite, &record, &widget,
@@ -145,6 +182,12 @@ class UiInstance {
     for (int i = 0; i < times; ++i) idleInterface->idle(handle);
   }
   void portEvent(std::uint32_t port, float value) { descriptor->port_event(handle, port, sizeof value, 0, &value); }
+  // The host sets its options again while the UI is open.
+  bool setOptions(const ScaleOptions& options) {
+    const auto* interface =
+        static_cast<const LV2_Options_Interface*>(descriptor->extension_data(LV2_OPTIONS__interface));
+    return interface != nullptr && interface->set(handle, options.list) == LV2_OPTIONS_SUCCESS;
+  }
   xcb_window_t widgetWindow() const { return static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(widget)); }
 
   HostRecord record;
@@ -253,6 +296,56 @@ TEST(Lv2Ui, PortEventsDrawWhatTheVst2EditorDrawsForTheSameValues) {
     EXPECT_FALSE(drawn.empty());
     EXPECT_TRUE(drawn == host.pixels(vstKids[0])) << "gain " << c.gainDb << " dB: the strips differ";
     vst->dispatch(vst2::effEditClose);
+  }
+}
+
+// A host that passes ui:scaleFactor gets the editor at that scale, drawn as
+// the VST 2 editor draws when its host hands over the same scale; a scale set
+// later redraws it and asks for the room.
+TEST(Lv2Ui, AHostsScaleFactorSizesAndDrawsTheEditorAtThatScale) {
+  HostDisplay host;
+  struct Case {
+    double scale;
+    bool asDouble;
+    int width, height;
+  };
+  const Case cases[] = {{2.0, false, 510, 60}, {1.5, true, 383, 45}, {1.0, false, 255, 30}, {0.0, false, 255, 30}};
+  for (const Case& c : cases) {
+    const xcb_window_t parent = host.makeParent(0, 800, 100);
+    const ScaleOptions options(c.scale, c.asDouble);
+    UiInstance ui(parent, true, lv2p::kPluginUri, &options);
+    ASSERT_TRUE(ui.ok());
+    ui.idle(3);
+    const auto kids = host.children(parent);
+    ASSERT_EQ(kids.size(), 1u);
+    EXPECT_EQ(host.size(kids[0]), std::make_pair(c.width, c.height)) << c.scale;
+    EXPECT_EQ(ui.record.sizes, (std::vector<std::pair<int, int>>{{c.width, c.height}})) << c.scale;
+    if (c.scale == 2.0) {
+      const xcb_window_t vstParent = host.makeParent(200, 800, 100);
+      auto vst = testing_support::loadVeltris();
+      ASSERT_TRUE(vst);
+      constexpr vst2::int32 kPreSonus = ('P' << 24) | ('r' << 16) | ('e' << 8) | 'S';
+      constexpr vst2::intptr kContentScale = ('A' << 24) | ('e' << 16) | ('C' << 8) | 's';
+      ASSERT_EQ(vst->dispatch(vst2::effVendorSpecific, kPreSonus, kContentScale, nullptr, 2.0f), 1);
+      ASSERT_EQ(vst->dispatch(vst2::effEditOpen, 0, 0, asHandle(vstParent)), 1);
+      for (int i = 0; i < 4; ++i) {
+        ui.idle();
+        vst->dispatch(vst2::effEditIdle);
+        usleep(20000);
+      }
+      const auto vstKids = host.children(vstParent);
+      ASSERT_EQ(vstKids.size(), 1u);
+      const auto drawn = host.pixels(kids[0], 510, 60);
+      EXPECT_EQ(drawn.size(), 510u * 60u);
+      EXPECT_TRUE(drawn == host.pixels(vstKids[0], 510, 60)) << "the strips at 2x differ";
+      vst->dispatch(vst2::effEditClose);
+    }
+    if (c.scale == 1.0) {
+      ASSERT_TRUE(ui.setOptions(ScaleOptions(3.0)));
+      ui.idle(2);
+      EXPECT_EQ(host.size(kids[0]), std::make_pair(765, 90));
+      EXPECT_EQ(ui.record.sizes.back(), std::make_pair(765, 90));
+    }
   }
 }
 

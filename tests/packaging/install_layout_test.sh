@@ -23,7 +23,7 @@ done
 [ -x "$work/prefix/bin/veltris" ] || mismatch "bin/veltris is not executable"
 while read -r file; do
   case $file in
-    bin/veltris | lib/vst/veltris.so | lib/clap/veltris.clap | lib/lv2/veltris.lv2/* | lib/veltris/* | share/man/man1/veltris.1 | share/doc/veltris/*) ;;
+    bin/veltris | lib/vst/veltris.so | lib/vst3/veltris.vst3/* | lib/clap/veltris.clap | lib/lv2/veltris.lv2/* | lib/veltris/* | share/man/man1/veltris.1 | share/doc/veltris/*) ;;
     *) mismatch "unexpected file installed: $file" ;;
   esac
 done < <(cd "$work/prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)

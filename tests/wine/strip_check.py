@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks a screenshot of the editor strip drawn by GDI against the Linux drawing.
 
-Usage: strip_check.py WINDOWS.rgb LINUX.rgb   (raw 255x30 RGB, e.g. from `convert x.png rgb:-`)
+Usage: strip_check.py WINDOWS.rgb LINUX.rgb [SCALE]
+  (raw RGB of 255x30 pixels times the whole-number SCALE, 1 unless given,
+  e.g. from `convert x.png rgb:-`)
 
 Outside the five controls both must be the same pixels: the background
 bitmap, placed where it belongs. Inside each control the box's own bitmap
@@ -10,7 +12,8 @@ differ, so the text is not compared).
 """
 import sys
 
-WIDTH, HEIGHT = 255, 30
+SCALE = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+WIDTH, HEIGHT = 255 * SCALE, 30 * SCALE
 CONTROLS = {
     "band selector": (6, 4, 28, 26),
     "gain": (32, 6, 86, 24),
@@ -18,6 +21,7 @@ CONTROLS = {
     "width": (140, 6, 194, 24),
     "output gain": (197, 5, 251, 26),
 }
+CONTROLS = {name: tuple(v * SCALE for v in rect) for name, rect in CONTROLS.items()}
 
 
 def load(path):

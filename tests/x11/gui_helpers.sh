@@ -28,23 +28,35 @@ find_window() { window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | 
 
 # Waits for the editor's window named as $1 matches, showing the gui's
 # standard error ($2) when none comes; sets window, X, Y, WIDTH and HEIGHT.
+# The window must be the editor's size at 1x, or $editor_size (WxH) if set.
 await_editor_window() {
+  local expected=${editor_size:-255x30}
   wait_for find_window "$1" || { cat "$2"; fail "no editor window appeared"; }
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  [ "$WIDTH" = 255 ] && [ "$HEIGHT" = 30 ] || fail "the window is ${WIDTH}x$HEIGHT, not the editor's 255x30"
+  [ "${WIDTH}x$HEIGHT" = "$expected" ] || fail "the window is ${WIDTH}x$HEIGHT, not the editor's $expected"
 }
 
 # For the tests of `veltris gui` (the tool $tool, the plug-in $plugin): a
 # scratch directory `work`, removed at exit with the gui, which this starts
-# for $1 seconds with the host's edits going to $work/events.txt; then waits
-# for its window as await_editor_window does. The gui's pid is `gui`.
+# for $1 seconds with the host's edits going to $work/events.txt, and any
+# further arguments passed on; then waits for its window as
+# await_editor_window does. The gui's pid is `gui`.
 start_veltris_gui() {
-  work=$(mktemp -d)
+  local seconds=$1
+  shift
+  work=${work:-$(mktemp -d)}
   gui=""
   trap '[ -n "$gui" ] && kill "$gui" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-  "$tool" gui --plugin "$plugin" --seconds "$1" >"$work/events.txt" 2>"$work/gui.err" &
+  "$tool" gui --plugin "$plugin" --seconds "$seconds" "$@" >"$work/events.txt" 2>"$work/gui.err" &
   gui=$!
   await_editor_window Veltris "$work/gui.err"
+}
+
+# Stops the gui that start_veltris_gui started.
+stop_veltris_gui() {
+  kill "$gui" 2>/dev/null || true
+  wait "$gui" 2>/dev/null || true
+  gui=""
 }
 
 top_level_windows() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | wc -l; }

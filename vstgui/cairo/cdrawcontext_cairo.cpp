@@ -1,6 +1,6 @@
-#include "vstgui/cdrawcontext.h"
-
 #include <cmath>
+
+#include "vstgui/cdrawcontext.h"
 
 namespace {
 constexpr const char* kSansFamily = "sans-serif";
@@ -11,36 +11,45 @@ void CDrawContext::setSource(const CColor& color) {
 }
 
 void CDrawContext::fillRect(const CRect& rect) {
+  const CRect r = toDevice(rect);
   setSource(fillColor);
-  cairo_rectangle(native, static_cast<double>(rect.left), static_cast<double>(rect.top),
-                  static_cast<double>(rect.width()), static_cast<double>(rect.height()));
+  cairo_rectangle(native, static_cast<double>(r.left), static_cast<double>(r.top), static_cast<double>(r.width()),
+                  static_cast<double>(r.height()));
   cairo_fill(native);
 }
 
 void CDrawContext::drawRect(const CRect& rect) {
-  // Through pixel centres, so that the one-pixel outline stays inside the rectangle.
+  // Through the middle of the outline's device pixels, so that it stays
+  // inside the rectangle and covers whole pixels at every scale.
+  const CRect r = toDevice(rect);
+  const double w = static_cast<double>(lineWidth());
   setSource(frameColor);
-  cairo_set_line_width(native, 1.0);
-  cairo_rectangle(native, static_cast<double>(rect.left) + 0.5, static_cast<double>(rect.top) + 0.5,
-                  static_cast<double>(rect.width()) - 1.0, static_cast<double>(rect.height()) - 1.0);
+  cairo_set_line_width(native, w);
+  cairo_rectangle(native, static_cast<double>(r.left) + w / 2.0, static_cast<double>(r.top) + w / 2.0,
+                  static_cast<double>(r.width()) - w, static_cast<double>(r.height()) - w);
   cairo_stroke(native);
 }
 
 void CDrawContext::lineTo(const CPoint& point) {
+  // A line covers the pixels of both its ends; at a scale each of them is a
+  // square of lineWidth() device pixels from where the coordinate lands.
+  const double w = static_cast<double>(lineWidth());
   setSource(frameColor);
-  cairo_set_line_width(native, 1.0);
+  cairo_set_line_width(native, w);
   cairo_set_line_cap(native, CAIRO_LINE_CAP_SQUARE);
-  cairo_move_to(native, static_cast<double>(pen.h) + 0.5, static_cast<double>(pen.v) + 0.5);
-  cairo_line_to(native, static_cast<double>(point.h) + 0.5, static_cast<double>(point.v) + 0.5);
+  cairo_move_to(native, static_cast<double>(toDevice(pen.h)) + w / 2.0, static_cast<double>(toDevice(pen.v)) + w / 2.0);
+  cairo_line_to(native, static_cast<double>(toDevice(point.h)) + w / 2.0,
+                static_cast<double>(toDevice(point.v)) + w / 2.0);
   cairo_stroke(native);
   pen = point;
 }
 
 void CDrawContext::setClipRect(const CRect& rect) {
   clip = rect;
+  const CRect r = toDevice(rect);
   cairo_reset_clip(native);
-  cairo_rectangle(native, static_cast<double>(rect.left), static_cast<double>(rect.top),
-                  static_cast<double>(rect.width()), static_cast<double>(rect.height()));
+  cairo_rectangle(native, static_cast<double>(r.left), static_cast<double>(r.top), static_cast<double>(r.width()),
+                  static_cast<double>(r.height()));
   cairo_clip(native);
 }
 
@@ -50,38 +59,43 @@ void CDrawContext::setFont(long fontID, long size, long face) {
   cairo_select_font_face(native, kSansFamily,
                          (face & kItalicFace) != 0 ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                          (face & kBoldFace) != 0 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(native, static_cast<double>(fontSize));
+  // The font itself at the device size, not a drawing of the small one enlarged: hinted and sharp.
+  cairo_set_font_size(native, static_cast<double>(fontSize) * scale);
 }
 
 double CDrawContext::getStringWidth(const char* text) {
   cairo_text_extents_t extents;
   cairo_text_extents(native, text, &extents);
-  return extents.x_advance;
+  return extents.x_advance / scale;
 }
 
 void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, long align) {
   if (text == nullptr) return;
   if (opaque) fillRect(rect);
+  const CRect r = toDevice(rect);
   cairo_font_extents_t font;
   cairo_font_extents(native, &font);
-  const double width = getStringWidth(text);
-  double x = static_cast<double>(rect.left);
+  cairo_text_extents_t extents;
+  cairo_text_extents(native, text, &extents);
+  const double width = extents.x_advance;
+  double x = static_cast<double>(r.left);
   if (align == kCenterText) {
-    x += (static_cast<double>(rect.width()) - width) / 2.0;
+    x += (static_cast<double>(r.width()) - width) / 2.0;
   } else if (align == kRightText) {
-    x = static_cast<double>(rect.right) - width;
+    x = static_cast<double>(r.right) - width;
   }
-  double y = static_cast<double>(rect.top) + (static_cast<double>(rect.height()) - (font.ascent + font.descent)) / 2.0 +
-             font.ascent;
+  double y =
+      static_cast<double>(r.top) + (static_cast<double>(r.height()) - (font.ascent + font.descent)) / 2.0 + font.ascent;
   setSource(fontColor);
   x = std::round(x);
   y = std::round(y);
   cairo_move_to(native, x, y);
   cairo_show_text(native, text);
   if ((fontFace & kUnderlineFace) != 0) {
-    cairo_set_line_width(native, 1.0);
-    cairo_move_to(native, x, y + 1.5);
-    cairo_line_to(native, x + width, y + 1.5);
+    const double w = static_cast<double>(lineWidth());
+    cairo_set_line_width(native, w);
+    cairo_move_to(native, x, y + 1.0 + w / 2.0);
+    cairo_line_to(native, x + width, y + 1.0 + w / 2.0);
     cairo_stroke(native);
   }
 }

@@ -1,6 +1,8 @@
 // Bitmaps from the module's resource section, found by number through the
-// module handle, and copied with BitBlt.
+// module handle, and copied with BitBlt, or StretchBlt where the art is not
+// at the context's scale.
 #include <algorithm>
+#include <cmath>
 
 #include "vstgui/cbitmap.h"
 #include "vstgui/cdrawcontext.h"
@@ -28,57 +30,68 @@ bool readPixels(HBITMAP bitmap, long width, long height, std::vector<std::uint32
   return true;
 }
 
-void copyBitmap(CDrawContext* context, HBITMAP bitmap, long width, long height, const CRect& rect, const CPoint& offset,
-                bool keyed) {
-  if (context == nullptr || bitmap == nullptr || context->getNative() == nullptr) return;
-  // Only what lies inside the bitmap is copied; beyond its edges the target keeps its pixels.
-  const long w = std::min(rect.width(), width - offset.h);
-  const long h = std::min(rect.height(), height - offset.v);
-  if (w <= 0 || h <= 0 || offset.h < 0 || offset.v < 0) return;
-  HDC target = context->getNative();
-  HDC source = CreateCompatibleDC(target);
-  if (source == nullptr) return;
-  HGDIOBJ previous = SelectObject(source, bitmap);
-  const int x = static_cast<int>(rect.left), y = static_cast<int>(rect.top);
-  const int cx = static_cast<int>(w), cy = static_cast<int>(h);
-  const int sx = static_cast<int>(offset.h), sy = static_cast<int>(offset.v);
-  if (keyed) {
-    TransparentBlt(target, x, y, cx, cy, source, sx, sy, cx, cy, kTransparentKey);
-  } else {
-    BitBlt(target, x, y, cx, cy, source, sx, sy, SRCCOPY);
-  }
-  SelectObject(source, previous);
-  DeleteDC(source);
-}
-
 }  // namespace
 
-CBitmap::CBitmap(long id) : resourceID(id) {
+bool CBitmap::loadVariant(long id, Variant& variant) {
   auto* bitmap =
       static_cast<HBITMAP>(LoadImageW(static_cast<HINSTANCE>(moduleInstance), MAKEINTRESOURCEW(static_cast<WORD>(id)),
                                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  if (bitmap == nullptr) return;
+  if (bitmap == nullptr) return false;
   BITMAP header{};
   if (GetObjectW(bitmap, sizeof header, &header) == 0 || header.bmWidth <= 0 || header.bmHeight <= 0 ||
-      !readPixels(bitmap, header.bmWidth, header.bmHeight, pixels)) {
-    pixels.clear();
+      !readPixels(bitmap, header.bmWidth, header.bmHeight, variant.pixels)) {
+    variant.pixels.clear();
     DeleteObject(bitmap);
-    return;
+    return false;
   }
-  opaque = bitmap;
-  width = header.bmWidth;
-  height = header.bmHeight;
+  variant.opaque = bitmap;
+  variant.width = header.bmWidth;
+  variant.height = header.bmHeight;
+  return true;
 }
 
-CBitmap::~CBitmap() {
-  if (opaque != nullptr) DeleteObject(opaque);
-}
-
-void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offset) {
-  copyBitmap(context, opaque, width, height, rect, offset, false);
+void CBitmap::releaseVariant(Variant& variant) {
+  if (variant.opaque != nullptr) DeleteObject(variant.opaque);
+  variant.opaque = nullptr;
 }
 
 // GDI keys the colour out while copying, so no second bitmap is kept.
-void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CPoint& offset) {
-  copyBitmap(context, opaque, width, height, rect, offset, true);
+void CBitmap::paint(CDrawContext* context, Variant& variant, int factor, bool keyed, const CRect& rect,
+                    const CPoint& offset) {
+  if (variant.opaque == nullptr || context->getNative() == nullptr) return;
+  const double scale = context->getScale();
+  const CRect target = context->toDevice(rect);
+  // In the art's pixels: only what lies inside it is copied; beyond its edges
+  // the target keeps its pixels.
+  const long sx = offset.h * factor;
+  const long sy = offset.v * factor;
+  const bool exact = scale == static_cast<double>(factor);
+  const long sw = std::min(exact ? target.width() : std::lround(rect.width() * factor), variant.width - sx);
+  const long sh = std::min(exact ? target.height() : std::lround(rect.height() * factor), variant.height - sy);
+  if (sw <= 0 || sh <= 0 || sx < 0 || sy < 0) return;
+  const long dw = exact ? sw : std::lround(static_cast<double>(sw) * scale / factor);
+  const long dh = exact ? sh : std::lround(static_cast<double>(sh) * scale / factor);
+  HDC targetDc = context->getNative();
+  HDC source = CreateCompatibleDC(targetDc);
+  if (source == nullptr) return;
+  HGDIOBJ previous = SelectObject(source, variant.opaque);
+  const int x = static_cast<int>(target.left), y = static_cast<int>(target.top);
+  if (keyed) {
+    TransparentBlt(targetDc, x, y, static_cast<int>(dw), static_cast<int>(dh), source, static_cast<int>(sx),
+                   static_cast<int>(sy), static_cast<int>(sw), static_cast<int>(sh), kTransparentKey);
+  } else if (exact) {
+    BitBlt(targetDc, x, y, static_cast<int>(sw), static_cast<int>(sh), source, static_cast<int>(sx),
+           static_cast<int>(sy), SRCCOPY);
+  } else {
+    // HALFTONE averages the art's pixels under each target pixel: a smooth shrink.
+    const int oldMode = SetStretchBltMode(targetDc, HALFTONE);
+    POINT oldOrigin{};
+    SetBrushOrgEx(targetDc, 0, 0, &oldOrigin);
+    StretchBlt(targetDc, x, y, static_cast<int>(dw), static_cast<int>(dh), source, static_cast<int>(sx),
+               static_cast<int>(sy), static_cast<int>(sw), static_cast<int>(sh), SRCCOPY);
+    SetBrushOrgEx(targetDc, oldOrigin.x, oldOrigin.y, nullptr);
+    SetStretchBltMode(targetDc, oldMode);
+  }
+  SelectObject(source, previous);
+  DeleteDC(source);
 }

@@ -1,5 +1,7 @@
 // Drawing with GDI. Every object a call creates is deleted before it returns,
 // so a context leaves its DC as it found it, apart from the clip.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "vstgui/cdrawcontext.h"
@@ -31,34 +33,52 @@ RECT rectOf(const CRect& rect) {
               static_cast<LONG>(rect.bottom)};
 }
 
+void fillDeviceRect(HDC dc, const CRect& rect, const CColor& color) {
+  HBRUSH brush = CreateSolidBrush(colourOf(color));
+  if (brush == nullptr) return;
+  const RECT r = rectOf(rect);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
 }  // namespace
 
 void CDrawContext::fillRect(const CRect& rect) {
   if (native == nullptr) return;
-  HBRUSH brush = CreateSolidBrush(colourOf(fillColor));
-  if (brush == nullptr) return;
-  const RECT r = rectOf(rect);
-  FillRect(native, &r, brush);
-  DeleteObject(brush);
+  fillDeviceRect(native, toDevice(rect), fillColor);
 }
 
 void CDrawContext::drawRect(const CRect& rect) {
-  if (native == nullptr || rect.width() <= 0 || rect.height() <= 0) return;
-  // GDI's Rectangle keeps its one-pixel outline inside right and bottom, as the toolkit wants.
-  Selected stroke(native, CreatePen(PS_SOLID, 1, colourOf(frameColor)));
+  const CRect r = toDevice(rect);
+  if (native == nullptr || r.width() <= 0 || r.height() <= 0) return;
+  // GDI's Rectangle keeps its outline inside right and bottom, as the toolkit
+  // wants; an inside-frame pen keeps a wider one inside the rest.
+  const long w = lineWidth();
+  Selected stroke(native, CreatePen(w == 1 ? PS_SOLID : PS_INSIDEFRAME, static_cast<int>(w), colourOf(frameColor)));
   HGDIOBJ previousBrush = SelectObject(native, GetStockObject(NULL_BRUSH));
-  Rectangle(native, static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right),
-            static_cast<int>(rect.bottom));
+  Rectangle(native, static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+            static_cast<int>(r.bottom));
   SelectObject(native, previousBrush);
 }
 
 void CDrawContext::lineTo(const CPoint& point) {
   if (native != nullptr) {
-    Selected stroke(native, CreatePen(PS_SOLID, 1, colourOf(frameColor)));
-    MoveToEx(native, static_cast<int>(pen.h), static_cast<int>(pen.v), nullptr);
-    LineTo(native, static_cast<int>(point.h), static_cast<int>(point.v));
-    // GDI leaves out the last pixel of a line; the toolkit's lines include both ends.
-    SetPixel(native, static_cast<int>(point.h), static_cast<int>(point.v), colourOf(frameColor));
+    const long w = lineWidth();
+    const CPoint from(toDevice(pen.h), toDevice(pen.v));
+    const CPoint to(toDevice(point.h), toDevice(point.v));
+    if (w > 1 && (from.h == to.h || from.v == to.v)) {
+      // Both ends included, each a square of the line's width, as on the other platforms.
+      fillDeviceRect(
+          native,
+          CRect(std::min(from.h, to.h), std::min(from.v, to.v), std::max(from.h, to.h) + w, std::max(from.v, to.v) + w),
+          frameColor);
+    } else {
+      Selected stroke(native, CreatePen(PS_SOLID, static_cast<int>(w), colourOf(frameColor)));
+      MoveToEx(native, static_cast<int>(from.h), static_cast<int>(from.v), nullptr);
+      LineTo(native, static_cast<int>(to.h), static_cast<int>(to.v));
+      // GDI leaves out the last pixel of a line; the toolkit's lines include both ends.
+      SetPixel(native, static_cast<int>(to.h), static_cast<int>(to.v), colourOf(frameColor));
+    }
   }
   pen = point;
 }
@@ -66,8 +86,9 @@ void CDrawContext::lineTo(const CPoint& point) {
 void CDrawContext::setClipRect(const CRect& rect) {
   clip = rect;
   if (native == nullptr) return;
-  HRGN region = CreateRectRgn(static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right),
-                              static_cast<int>(rect.bottom));
+  const CRect r = toDevice(rect);
+  HRGN region = CreateRectRgn(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+                              static_cast<int>(r.bottom));
   if (region == nullptr) return;
   SelectClipRgn(native, region);  // the DC keeps a copy
   DeleteObject(region);
@@ -81,22 +102,23 @@ void CDrawContext::setFont(long fontID, long size, long face) {
 double CDrawContext::getStringWidth(const char* text) {
   if (native == nullptr || text == nullptr) return 0.0;
   const std::wstring wide = vstgui::win32::widen(text);
-  Selected font(native, vstgui::win32::createToolkitFont(fontSize, fontFace));
+  Selected font(native, vstgui::win32::createToolkitFont(deviceFontSize(), fontFace));
   SIZE extent{};
   GetTextExtentPoint32W(native, wide.c_str(), static_cast<int>(wide.size()), &extent);
-  return static_cast<double>(extent.cx);
+  return static_cast<double>(extent.cx) / scale;
 }
 
 void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, long align) {
   if (native == nullptr || text == nullptr) return;
   if (opaque) fillRect(rect);
   const std::wstring wide = vstgui::win32::widen(text);
-  Selected font(native, vstgui::win32::createToolkitFont(fontSize, fontFace));
+  // The font made at the device size, so GDI hints it for the pixels it lands on.
+  Selected font(native, vstgui::win32::createToolkitFont(deviceFontSize(), fontFace));
   const int oldMode = SetBkMode(native, TRANSPARENT);
   const COLORREF oldColour = SetTextColor(native, colourOf(fontColor));
   UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP;
   format |= align == kCenterText ? DT_CENTER : align == kRightText ? DT_RIGHT : DT_LEFT;
-  RECT r = rectOf(rect);
+  RECT r = rectOf(toDevice(rect));
   DrawTextW(native, wide.c_str(), static_cast<int>(wide.size()), &r, format);
   SetTextColor(native, oldColour);
   SetBkMode(native, oldMode);

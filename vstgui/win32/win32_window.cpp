@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "vstgui/cdrawcontext.h"
 #include "vstgui/module.h"
 
 namespace {
@@ -38,6 +39,62 @@ void releaseClass() {
 
 bool down(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
+// Windows 10's per-monitor DPI calls, looked up at run time: the DLL also
+// loads on systems without them, which then have one DPI for every screen.
+using DpiForWindow = UINT(WINAPI*)(HWND);
+using WindowDpiContext = HANDLE(WINAPI*)(HWND);
+using ThreadDpiContext = HANDLE(WINAPI*)(HANDLE);
+constexpr UINT kDpiChanged = 0x02E0;             // WM_DPICHANGED, to top-level windows
+constexpr UINT kDpiChangedAfterParent = 0x02E3;  // WM_DPICHANGED_AFTERPARENT, to children
+constexpr double kBaseDpi = 96.0;
+
+template <typename Function>
+Function user32Function(const char* name) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  return user32 != nullptr ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
+                           : nullptr;
+}
+
+// The DPI of the screen `window` is on, or the system's where that cannot be asked.
+UINT dpiOf(HWND window) {
+  static const auto forWindow = user32Function<DpiForWindow>("GetDpiForWindow");
+  if (forWindow != nullptr && window != nullptr) {
+    const UINT dpi = forWindow(window);
+    if (dpi > 0) return dpi;
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+// Creates the windows of one scope with the DPI awareness of `parent`, whatever
+// the thread's: a child of other awareness than its parent is refused unless
+// the host made its window for mixed hosting, and none can host a per-monitor
+// aware child in an unaware parent. In a per-monitor aware host the editor's
+// window is per-monitor aware, draws at its screen's DPI and hears of moves.
+class ParentAwarenessScope {
+ public:
+  explicit ParentAwarenessScope(HWND parent) {
+    static const auto ofWindow = user32Function<WindowDpiContext>("GetWindowDpiAwarenessContext");
+    static const auto setContext = user32Function<ThreadDpiContext>("SetThreadDpiAwarenessContext");
+    if (ofWindow == nullptr || setContext == nullptr) return;
+    HANDLE context = ofWindow(parent);
+    if (context == nullptr) return;
+    previous_ = setContext(context);
+    if (previous_ != nullptr) restore_ = setContext;
+  }
+  ~ParentAwarenessScope() {
+    if (restore_ != nullptr) restore_(previous_);
+  }
+  ParentAwarenessScope(const ParentAwarenessScope&) = delete;
+  ParentAwarenessScope& operator=(const ParentAwarenessScope&) = delete;
+
+ private:
+  ThreadDpiContext restore_ = nullptr;
+  HANDLE previous_ = nullptr;
+};
+
 long modifierButtons() {
   long buttons = 0;
   if (down(VK_SHIFT)) buttons |= 8;
@@ -60,6 +117,11 @@ long toolkitButtonsFromMessage(WPARAM keys) {
   return buttons;
 }
 
+double systemScale(void* parent) {
+  HWND window = static_cast<HWND>(parent);
+  return roundedScale(static_cast<double>(dpiOf(window != nullptr && IsWindow(window) ? window : nullptr)) / kBaseDpi);
+}
+
 std::unique_ptr<PlatformWindow> createPlatformWindow(void* parent, long width, long height) {
   return Win32Window::create(static_cast<HWND>(parent), width, height);
 }
@@ -73,6 +135,7 @@ std::unique_ptr<Win32Window> Win32Window::create(HWND parent, long width, long h
   std::unique_ptr<Win32Window> frameWindow(new Win32Window);
   frameWindow->width = width;
   frameWindow->height = height;
+  ParentAwarenessScope awareness(parent);
   HWND window = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                                 static_cast<int>(width), static_cast<int>(height), parent, nullptr,
                                 static_cast<HINSTANCE>(moduleInstance), frameWindow.get());
@@ -138,6 +201,14 @@ LRESULT Win32Window::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (handler != nullptr) handler->windowWheelTurned(CPoint(point.x, point.y), delta, buttons);
       return 0;
     }
+    case kDpiChanged:
+    case kDpiChangedAfterParent: {
+      // Moved to a screen of another DPI: the frame redraws at its scale,
+      // resizing this window, and the owner asks the host for the room.
+      const UINT dpi = message == kDpiChanged ? HIWORD(wParam) : dpiOf(window);
+      if (handler != nullptr && dpi > 0) handler->windowScaleChanged(static_cast<double>(dpi) / kBaseDpi);
+      return 0;
+    }
     case WM_TIMER:
       if (wParam == kKeepAliveTimer && popupKeepAlive != nullptr && *popupKeepAlive) (*popupKeepAlive)();
       return 0;
@@ -183,6 +254,14 @@ void Win32Window::dispatchEvents(WindowEventHandler& eventHandler) {
   for (const Press& press : presses) {
     if (alive) handler->windowButtonPressed(press.where, press.buttons);
   }
+}
+
+bool Win32Window::resize(long w, long h) {
+  if (!alive || w <= 0 || h <= 0) return false;
+  width = w;
+  height = h;
+  return SetWindowPos(window, nullptr, 0, 0, static_cast<int>(w), static_cast<int>(h),
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
 
 void Win32Window::present(NativeImage image) {

@@ -22,6 +22,7 @@ class Win32Window : public PlatformWindow {
   int eventDescriptor() const override { return -1; }
   void present(NativeImage image) override;
   int popupList(const PopupRequest& request) override;
+  bool resize(long width, long height) override;
 
   long mouseButtons() override;
   CPoint mouseLocation() override;

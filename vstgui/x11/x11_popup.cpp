@@ -30,16 +30,22 @@ xcb_keysym_t keysymOf(xcb_connection_t* connection, xcb_keycode_t code) {
 }
 
 struct Layout {
+  int border;
   int rowHeight;
   int width;
   int height;
 };
 
+// The list's pixel sizes at the frame's scale; at 1x exactly the constants.
+int scaled(double pixels, const PopupRequest& request) { return static_cast<int>(std::lround(pixels * request.scale)); }
+
+double fontPixels(const PopupRequest& request) { return static_cast<double>(request.fontSize) * request.scale; }
+
 Layout measure(const PopupRequest& request) {
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(scratch);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, static_cast<double>(request.fontSize));
+  cairo_set_font_size(cr, fontPixels(request));
   double widest = 0;
   for (const std::string& entry : request.entries) {
     cairo_text_extents_t extents;
@@ -49,9 +55,11 @@ Layout measure(const PopupRequest& request) {
   cairo_destroy(cr);
   cairo_surface_destroy(scratch);
   Layout layout{};
-  layout.rowHeight = static_cast<int>(request.fontSize) + kRowPadding;
-  layout.width = std::max(static_cast<int>(request.anchor.width()), static_cast<int>(widest) + 2 * kSidePadding);
-  layout.height = layout.rowHeight * static_cast<int>(request.entries.size()) + 2;
+  layout.border = std::max(1, scaled(1, request));
+  layout.rowHeight = scaled(static_cast<double>(request.fontSize + kRowPadding), request);
+  layout.width =
+      std::max(static_cast<int>(request.anchor.width()), static_cast<int>(widest) + 2 * scaled(kSidePadding, request));
+  layout.height = layout.rowHeight * static_cast<int>(request.entries.size()) + 2 * layout.border;
   return layout;
 }
 
@@ -60,25 +68,26 @@ void paintList(cairo_surface_t* surface, const PopupRequest& request, const Layo
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, static_cast<double>(request.fontSize));
+  cairo_set_font_size(cr, fontPixels(request));
   cairo_font_extents_t font;
   cairo_font_extents(cr, &font);
+  const double border = layout.border;
   for (std::size_t i = 0; i < request.entries.size(); ++i) {
-    const double top = 1.0 + static_cast<double>(i) * layout.rowHeight;
+    const double top = border + static_cast<double>(i) * layout.rowHeight;
     const bool lit = static_cast<int>(i) == highlighted;
     if (lit) {
       cairo_set_source_rgb(cr, 0.16, 0.32, 0.60);
-      cairo_rectangle(cr, 1, top, layout.width - 2, layout.rowHeight);
+      cairo_rectangle(cr, border, top, layout.width - 2 * border, layout.rowHeight);
       cairo_fill(cr);
     }
     cairo_set_source_rgb(cr, lit ? 1 : 0, lit ? 1 : 0, lit ? 1 : 0);
     const double baseline = top + (layout.rowHeight - (font.ascent + font.descent)) / 2.0 + font.ascent;
-    cairo_move_to(cr, kSidePadding, std::round(baseline));
+    cairo_move_to(cr, scaled(kSidePadding, request), std::round(baseline));
     cairo_show_text(cr, request.entries[i].c_str());
   }
   cairo_set_source_rgb(cr, 0.4, 0.4, 0.4);
-  cairo_set_line_width(cr, 1);
-  cairo_rectangle(cr, 0.5, 0.5, layout.width - 1, layout.height - 1);
+  cairo_set_line_width(cr, border);
+  cairo_rectangle(cr, border / 2.0, border / 2.0, layout.width - border, layout.height - border);
   cairo_stroke(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
@@ -137,8 +146,8 @@ int X11Window::popupList(const PopupRequest& request) {
       nullptr));
 
   auto rowAt = [&](int px, int py) {
-    if (px < 0 || px >= layout.width || py < 1 || py >= layout.height - 1) return -1;
-    const int row = (py - 1) / layout.rowHeight;
+    if (px < 0 || px >= layout.width || py < layout.border || py >= layout.height - layout.border) return -1;
+    const int row = (py - layout.border) / layout.rowHeight;
     return row < static_cast<int>(request.entries.size()) ? row : -1;
   };
 

@@ -160,6 +160,17 @@ void X11Window::dispatchEvents(WindowEventHandler& handler) {
   if (exposed && alive) handler.windowExposed();
 }
 
+bool X11Window::resize(long w, long h) {
+  if (!alive || surface == nullptr || w <= 0 || h <= 0 || w > 32767 || h > 32767) return false;
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+  xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  cairo_xcb_surface_set_size(surface, static_cast<int>(w), static_cast<int>(h));
+  width = w;
+  height = h;
+  xcb_flush(connection);
+  return true;
+}
+
 void X11Window::present(cairo_surface_t* image) {
   lastImage = image;
   if (!alive || surface == nullptr) return;

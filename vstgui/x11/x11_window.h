@@ -19,6 +19,7 @@ class X11Window : public PlatformWindow {
   int eventDescriptor() const override { return xcb_get_file_descriptor(connection); }
   void present(cairo_surface_t* image) override;
   int popupList(const PopupRequest& request) override;
+  bool resize(long width, long height) override;
 
   long mouseButtons() override;
   CPoint mouseLocation() override;

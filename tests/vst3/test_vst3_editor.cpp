@@ -1,0 +1,201 @@
+// The editor as a VST 3 view in a real X11 window, driven as Ardour drives
+// it: attached to a host window, idled by the timer and the descriptor
+// handler it registers with the run loop the host's frame offers, its edits
+// reaching the host through the component handler.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "host/validate/host_display.h"
+#include "vst3_fixture.h"
+
+namespace vst3host {
+namespace {
+
+using vst3::linux_ui::IEventHandler;
+using vst3::linux_ui::ITimerHandler;
+
+// The host's frame and run loop: one object, as Ardour's frame offers the loop.
+class Frame final : public vst3::IPlugFrame, public vst3::linux_ui::IRunLoop {
+ public:
+  vst3::tresult VST3_CALL queryInterface(const vst3::TUID wanted, void** obj) override {
+    if (vst3::IPlugFrame::iid.matches(wanted) || vst3::FUnknown::iid.matches(wanted)) {
+      *obj = static_cast<vst3::IPlugFrame*>(this);
+      return vst3::kResultOk;
+    }
+    if (vst3::linux_ui::IRunLoop::iid.matches(wanted)) {
+      *obj = static_cast<vst3::linux_ui::IRunLoop*>(this);
+      return vst3::kResultOk;
+    }
+    return vst3::kNoInterface;
+  }
+  vst3::uint32 VST3_CALL addRef() override { return 1; }
+  vst3::uint32 VST3_CALL release() override { return 1; }
+  vst3::tresult VST3_CALL resizeView(vst3::IPlugView*, vst3::ViewRect*) override { return vst3::kResultFalse; }
+  vst3::tresult VST3_CALL registerEventHandler(IEventHandler* handler, int fd) override {
+    handlers.push_back({handler, fd});
+    return vst3::kResultOk;
+  }
+  vst3::tresult VST3_CALL unregisterEventHandler(IEventHandler* handler) override {
+    handlers.erase(
+        std::remove_if(handlers.begin(), handlers.end(), [handler](const auto& h) { return h.first == handler; }),
+        handlers.end());
+    return vst3::kResultOk;
+  }
+  vst3::tresult VST3_CALL registerTimer(ITimerHandler* handler, vst3::uint64 milliseconds) override {
+    timers.push_back({handler, milliseconds});
+    return vst3::kResultOk;
+  }
+  vst3::tresult VST3_CALL unregisterTimer(ITimerHandler* handler) override {
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [handler](const auto& t) { return t.first == handler; }),
+                 timers.end());
+    return vst3::kResultOk;
+  }
+
+  // The host's GUI loop for a while: descriptor callbacks as input arrives,
+  // timer callbacks between.
+  void run(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+      for (auto& [handler, fd] : std::vector(handlers)) {
+        pollfd watched{fd, POLLIN, 0};
+        if (poll(&watched, 1, 10) == 1) handler->onFDIsSet(fd);
+      }
+      for (auto& timer : std::vector(timers)) timer.first->onTimer();
+    }
+  }
+
+  std::vector<std::pair<IEventHandler*, int>> handlers;
+  std::vector<std::pair<ITimerHandler*, vst3::uint64>> timers;
+};
+
+template <typename I>
+I* as(vst3::FUnknown* object) {
+  vst3::TUID iid;
+  I::iid.toBytes(iid);
+  void* found = nullptr;
+  return object->queryInterface(iid, &found) == vst3::kResultOk ? static_cast<I*>(found) : nullptr;
+}
+
+std::pair<int, int> sizeOf(validate::HostDisplay& display, validate::HostDisplay::Window window) {
+  auto* connection = static_cast<xcb_connection_t*>(display.system());
+  xcb_get_geometry_reply_t* g =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, static_cast<xcb_window_t>(window)), nullptr);
+  if (g == nullptr) return {0, 0};
+  const std::pair<int, int> size(g->width, g->height);
+  std::free(g);
+  return size;
+}
+
+TEST(Vst3Editor, AViewDescribesTheStrip) {
+  auto instance = newInstance();
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(instance->controller->createView("something else"), nullptr);
+  vst3::IPlugView* view = instance->controller->createView("editor");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), vst3::kResultTrue);
+  EXPECT_EQ(view->isPlatformTypeSupported("HWND"), vst3::kResultFalse);
+  vst3::ViewRect size{};
+  ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
+  EXPECT_EQ(size.right - size.left, 255);
+  EXPECT_EQ(size.bottom - size.top, 30);
+  EXPECT_EQ(view->canResize(), vst3::kResultFalse);
+  vst3::ViewRect wanted{10, 10, 500, 300};
+  ASSERT_EQ(view->checkSizeConstraint(&wanted), vst3::kResultOk);
+  EXPECT_EQ(wanted.right - wanted.left, 255);
+  EXPECT_EQ(wanted.bottom - wanted.top, 30);
+  auto* scale = as<vst3::IPlugViewContentScaleSupport>(view);
+  ASSERT_NE(scale, nullptr);
+  EXPECT_EQ(scale->setContentScaleFactor(2.0f), vst3::kResultOk);
+  EXPECT_NE(scale->setContentScaleFactor(0.0f), vst3::kResultOk);
+  scale->release();
+  EXPECT_NE(view->attached(nullptr, "X11EmbedWindowID"), vst3::kResultOk);
+  view->release();
+  // The view held the controller; it is whole after the view went.
+  EXPECT_EQ(instance->controller->getParameterCount(), 33);
+}
+
+TEST(Vst3Editor, RunsOnTheHostsRunLoopAndEditsThroughTheHandler) {
+  validate::HostDisplay display;
+  ASSERT_TRUE(display.available()) << "no X server";
+  auto instance = newInstance();
+  ASSERT_NE(instance, nullptr);
+  const auto parent = display.makeParent(300, 60);
+  Frame frame;
+  vst3::IPlugView* view = instance->controller->createView("editor");
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->setFrame(&frame), vst3::kResultOk);
+  ASSERT_EQ(view->attached(validate::HostDisplay::handle(parent), "X11EmbedWindowID"), vst3::kResultOk);
+  display.sync();
+  ASSERT_EQ(frame.timers.size(), 1u);
+  EXPECT_GE(frame.timers[0].second, 20u);
+  EXPECT_LE(frame.timers[0].second, 50u);
+  ASSERT_EQ(frame.handlers.size(), 1u);
+  EXPECT_GE(frame.handlers[0].second, 0);
+  const std::vector<validate::HostDisplay::Window> children = display.children(parent);
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(sizeOf(display, children[0]), std::make_pair(255, 30));
+
+  // One editor at a time.
+  vst3::IPlugView* second = instance->controller->createView("editor");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->attached(validate::HostDisplay::handle(parent), "X11EmbedWindowID"), vst3::kResultFalse);
+  second->release();
+
+  // The host widens the window without onSize, as Ardour does; a
+  // Control-click on band 1's gain box then sets it back to the middle of
+  // its range, bracketed as one gesture.
+  auto* connection = static_cast<xcb_connection_t*>(display.system());
+  const std::uint32_t width = 392;
+  xcb_configure_window(connection, static_cast<xcb_window_t>(children[0]), XCB_CONFIG_WINDOW_WIDTH, &width);
+  ASSERT_EQ(instance->controller->setParamNormalized(0, 0.9), vst3::kResultOk);
+  display.sync();
+  frame.run(std::chrono::milliseconds(200));
+  instance->handler.events.clear();
+  for (std::uint8_t type : {std::uint8_t{XCB_BUTTON_PRESS}, std::uint8_t{XCB_BUTTON_RELEASE}}) {
+    xcb_button_press_event_t event{};
+    event.response_type = type;
+    event.detail = 1;
+    event.event = static_cast<xcb_window_t>(children[0]);
+    event.event_x = 59;
+    event.event_y = 15;
+    event.state = XCB_MOD_MASK_CONTROL;
+    event.same_screen = 1;
+    xcb_send_event(connection, 0, static_cast<xcb_window_t>(children[0]),
+                   type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+                   reinterpret_cast<const char*>(&event));
+  }
+  display.sync();
+  frame.run(std::chrono::milliseconds(500));
+  const auto& events = instance->handler.events;
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].kind, 'b');
+  EXPECT_EQ(events[1].kind, 'p');
+  EXPECT_EQ(events[2].kind, 'e');
+  for (const auto& e : events) EXPECT_EQ(e.id, 0u);
+  EXPECT_NEAR(events[1].value, 0.5, 1e-6);
+  EXPECT_NEAR(instance->controller->getParamNormalized(0), 0.5, 1e-6);
+
+  // Closed by the host: the loop's callbacks go, and the window with them.
+  ASSERT_EQ(view->removed(), vst3::kResultOk);
+  EXPECT_TRUE(frame.timers.empty());
+  EXPECT_TRUE(frame.handlers.empty());
+  display.sync();
+  EXPECT_TRUE(display.children(parent).empty());
+  // And it opens again.
+  ASSERT_EQ(view->attached(validate::HostDisplay::handle(parent), "X11EmbedWindowID"), vst3::kResultOk);
+  EXPECT_EQ(frame.timers.size(), 1u);
+  view->removed();
+  view->setFrame(nullptr);
+  view->release();
+  display.destroy(parent);
+}
+
+}  // namespace
+}  // namespace vst3host

@@ -1,0 +1,364 @@
+#include "vst3/component.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "vst3/class_ids.h"
+#include "vst3/messages.h"
+#include "vst3/parameters.h"
+#include "vst3/state_chunk.h"
+#include "vst3/stream_io.h"
+
+namespace veltris_vst3 {
+namespace {
+
+// More changing parameters than Veltris has cannot come from a sound host;
+// the rest of such a block's queues are left unread.
+constexpr int kMostQueues = 64;
+
+void copyName(const char* name, vst3::String128 out) { toString128(name, out); }
+
+bool queryHost(vst3::FUnknown* context, vst3::IHostApplication*& host) {
+  vst3::TUID iid;
+  vst3::IHostApplication::iid.toBytes(iid);
+  void* found = nullptr;
+  if (context->queryInterface(iid, &found) != vst3::kResultOk || found == nullptr) return false;
+  host = static_cast<vst3::IHostApplication*>(found);
+  return true;
+}
+
+bool channelsOf(const vst3::AudioBusBuffers* bus, vst3::int32 count, float** channels) {
+  if (bus == nullptr || count < 1 || bus->numChannels < 2 || bus->channelBuffers32 == nullptr) return false;
+  channels[0] = bus->channelBuffers32[0];
+  channels[1] = bus->channelBuffers32[1];
+  return channels[0] != nullptr && channels[1] != nullptr;
+}
+
+}  // namespace
+
+Component* Component::create() {
+  SharedEffect* shared = SharedEffect::create();
+  if (shared == nullptr) return nullptr;
+  auto* component = new (std::nothrow) Component(shared);
+  if (component == nullptr) shared->release();
+  return component;
+}
+
+Component::Component(SharedEffect* s) : shared(s), effect(s->effect) {}
+
+Component::~Component() {
+  if (peer != nullptr) peer->release();
+  if (hostContext != nullptr) hostContext->release();
+  shared->release();
+}
+
+vst3::uint32 Component::release() {
+  const vst3::uint32 left = references.drop();
+  if (left == 0) delete this;
+  return left;
+}
+
+vst3::tresult Component::queryInterface(const vst3::TUID wanted, void** obj) {
+  if (obj == nullptr) return vst3::kInvalidArgument;
+  if (answer<vst3::IComponent>(wanted, this, obj) || answer<vst3::IAudioProcessor>(wanted, this, obj) ||
+      answer<vst3::IConnectionPoint>(wanted, this, obj)) {
+    return vst3::kResultOk;
+  }
+  if (vst3::FUnknown::iid.matches(wanted) || vst3::IPluginBase::iid.matches(wanted)) {
+    *obj = static_cast<vst3::IComponent*>(this);
+    addRef();
+    return vst3::kResultOk;
+  }
+  *obj = nullptr;
+  return vst3::kNoInterface;
+}
+
+vst3::tresult Component::initialize(vst3::FUnknown* context) {
+  if (hostContext != nullptr) return vst3::kResultFalse;
+  hostContext = context;
+  if (hostContext != nullptr) hostContext->addRef();
+  return vst3::kResultOk;
+}
+
+vst3::tresult Component::terminate() {
+  if (peer != nullptr) {
+    peer->release();
+    peer = nullptr;
+  }
+  if (hostContext != nullptr) {
+    hostContext->release();
+    hostContext = nullptr;
+  }
+  return vst3::kResultOk;
+}
+
+vst3::tresult Component::getControllerClassId(vst3::TUID classId) {
+  if (classId == nullptr) return vst3::kInvalidArgument;
+  kControllerUid.toBytes(classId);
+  return vst3::kResultOk;
+}
+
+vst3::int32 Component::getBusCount(vst3::MediaType type, vst3::BusDirection dir) {
+  return type == vst3::kAudio && (dir == vst3::kInput || dir == vst3::kOutput) ? 1 : 0;
+}
+
+vst3::tresult Component::getBusInfo(vst3::MediaType type, vst3::BusDirection dir, vst3::int32 index,
+                                    vst3::BusInfo* bus) {
+  if (bus == nullptr || type != vst3::kAudio || (dir != vst3::kInput && dir != vst3::kOutput) || index != 0) {
+    return vst3::kInvalidArgument;
+  }
+  std::memset(bus, 0, sizeof *bus);
+  bus->mediaType = vst3::kAudio;
+  bus->direction = dir;
+  bus->channelCount = 2;
+  copyName(dir == vst3::kInput ? "Stereo In" : "Stereo Out", bus->name);
+  bus->busType = vst3::kMain;
+  bus->flags = vst3::BusInfo::kDefaultActive;
+  return vst3::kResultOk;
+}
+
+vst3::tresult Component::activateBus(vst3::MediaType type, vst3::BusDirection dir, vst3::int32 index,
+                                     vst3::TBool state) {
+  if (type != vst3::kAudio || (dir != vst3::kInput && dir != vst3::kOutput) || index != 0) {
+    return vst3::kInvalidArgument;
+  }
+  busActive[dir] = state != 0;
+  return vst3::kResultOk;
+}
+
+vst3::tresult Component::setActive(vst3::TBool state) {
+  // Also called from the audio thread between two blocks (a host's flush):
+  // everything here is free of locks and allocation.
+  if (state != 0) {
+    effect.setSampleRate(static_cast<float>(sampleRate));
+    effect.setBlockSize(maxBlock);
+    effect.resume();
+    awaitingFirstBlock = true;
+  } else if (active) {
+    effect.suspend();
+  }
+  active = state != 0;
+  return vst3::kResultOk;
+}
+
+vst3::tresult Component::setState(vst3::IBStream* state) {
+  StreamSource source(state);
+  StoredValues values;
+  if (state == nullptr || !readState(source, values)) return vst3::kResultFalse;
+  for (int i = 0; i < eq::kNumParams; ++i) {
+    if (values.present[i]) effect.setParameter(i, values.value[i]);
+  }
+  if (values.present[eq::kBypassIndex]) effect.setBypass(values.value[eq::kBypassIndex] >= 0.5f);
+  // Heard at once, also while processing, as a VST 2 program change is.
+  effect.setProgram(0);
+  return vst3::kResultOk;
+}
+
+vst3::tresult Component::getState(vst3::IBStream* state) {
+  if (state == nullptr) return vst3::kInvalidArgument;
+  StoredValues values;
+  for (int i = 0; i < eq::kNumParams; ++i) {
+    values.value[i] = effect.getParameter(i);
+    values.present[i] = true;
+  }
+  values.value[eq::kBypassIndex] = effect.isBypassed() ? 1.0f : 0.0f;
+  values.present[eq::kBypassIndex] = true;
+  unsigned char bytes[kMostStateBytes];
+  const std::size_t size = writeState(values, bytes, sizeof bytes);
+  return size != 0 && writeAll(state, bytes, size) ? vst3::kResultOk : vst3::kResultFalse;
+}
+
+vst3::tresult Component::setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
+                                            vst3::SpeakerArrangement* outputs, vst3::int32 numOuts) {
+  if (inputs == nullptr || outputs == nullptr || numIns != 1 || numOuts != 1) return vst3::kResultFalse;
+  return inputs[0] == vst3::kSpeakerArrStereo && outputs[0] == vst3::kSpeakerArrStereo ? vst3::kResultTrue
+                                                                                       : vst3::kResultFalse;
+}
+
+vst3::tresult Component::getBusArrangement(vst3::BusDirection dir, vst3::int32 index, vst3::SpeakerArrangement* arr) {
+  if (arr == nullptr || (dir != vst3::kInput && dir != vst3::kOutput) || index != 0) return vst3::kInvalidArgument;
+  *arr = vst3::kSpeakerArrStereo;
+  return vst3::kResultOk;
+}
+
+vst3::tresult Component::canProcessSampleSize(vst3::int32 size) {
+  return size == vst3::kSample32 ? vst3::kResultTrue : vst3::kResultFalse;
+}
+
+vst3::tresult Component::setupProcessing(vst3::ProcessSetup* setup) {
+  if (setup == nullptr) return vst3::kInvalidArgument;
+  if (setup->symbolicSampleSize != vst3::kSample32) return vst3::kResultFalse;
+  // A rate the effect cannot use keeps the last one, as VST 2 setSampleRate does.
+  if (std::isfinite(setup->sampleRate) && setup->sampleRate > 0.0 && setup->sampleRate < 1e7) {
+    sampleRate = setup->sampleRate;
+  }
+  if (setup->maxSamplesPerBlock > 0) maxBlock = setup->maxSamplesPerBlock;
+  return vst3::kResultOk;
+}
+
+vst3::tresult Component::setProcessing(vst3::TBool state) {
+  if (state != 0) awaitingFirstBlock = true;
+  return vst3::kResultOk;
+}
+
+void Component::applyChange(vst3::ParamID id, double value) {
+  const float v = static_cast<float>(std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0));
+  if (id == static_cast<vst3::ParamID>(eq::kBypassIndex)) {
+    effect.setBypass(v >= 0.5f);
+    return;
+  }
+  const eq::ParameterInfo* row = rowOfId(id);
+  // The meter is the effect's to write; unknown IDs are someone else's.
+  if (row == nullptr || (row->flags & eq::kReadOnly) != 0) return;
+  effect.setParameter(row->index, v);
+}
+
+void Component::run(float** in, float** out, vst3::int32 offset, vst3::int32 count) {
+  float* inputs[2] = {in[0] + offset, in[1] + offset};
+  float* outputs[2] = {out[0] + offset, out[1] + offset};
+  effect.processReplacing(inputs, outputs, count);
+}
+
+void Component::publishLevel(vst3::ProcessData& data) {
+  if (data.outputParameterChanges == nullptr) return;
+  const vst3::ParamID id = eq::kMeterIndex;
+  vst3::int32 index = 0;
+  vst3::IParamValueQueue* queue = data.outputParameterChanges->addParameterData(&id, &index);
+  if (queue != nullptr) queue->addPoint(0, effect.getParameter(eq::kMeterIndex), &index);
+}
+
+vst3::tresult Component::process(vst3::ProcessData* data) {
+  if (data == nullptr) return vst3::kInvalidArgument;
+  if (data->symbolicSampleSize != vst3::kSample32) return vst3::kResultFalse;
+  const vst3::int32 frames = std::max<vst3::int32>(data->numSamples, 0);
+
+  float* in[2] = {};
+  float* out[2] = {};
+  const bool haveOutput = frames > 0 && channelsOf(data->outputs, data->numOutputs, out);
+  const bool haveInput = haveOutput && channelsOf(data->inputs, data->numInputs, in);
+
+  struct Cursor {
+    vst3::IParamValueQueue* queue;
+    vst3::ParamID id;
+    vst3::int32 next;
+    vst3::int32 count;
+  } cursors[kMostQueues];
+  int queues = 0;
+  if (vst3::IParameterChanges* changes = data->inputParameterChanges) {
+    const vst3::int32 n = std::min<vst3::int32>(changes->getParameterCount(), kMostQueues);
+    for (vst3::int32 q = 0; q < n; ++q) {
+      vst3::IParamValueQueue* queue = changes->getParameterData(q);
+      if (queue == nullptr) continue;
+      cursors[queues++] = {queue, queue->getParameterId(), 0, std::max<vst3::int32>(queue->getPointCount(), 0)};
+    }
+  }
+  const auto offsetOf = [frames](vst3::int32 offset) { return std::clamp<vst3::int32>(offset, 0, frames); };
+
+  // Runs up to the next change, applies every change due there, and so on;
+  // a point the host left out of order is applied where it is met.
+  vst3::int32 done = 0;
+  for (;;) {
+    bool applied = false;
+    vst3::int32 nextChange = frames;
+    for (int q = 0; q < queues; ++q) {
+      Cursor& c = cursors[q];
+      while (c.next < c.count) {
+        vst3::int32 offset = 0;
+        double value = 0.0;
+        if (c.queue->getPoint(c.next, &offset, &value) != vst3::kResultOk) {
+          c.next = c.count;
+          break;
+        }
+        if (offsetOf(offset) > done) {
+          nextChange = std::min(nextChange, offsetOf(offset));
+          break;
+        }
+        applyChange(c.id, value);
+        applied = true;
+        ++c.next;
+      }
+    }
+    if (applied && done == 0 && awaitingFirstBlock && active) effect.resume();
+    if (nextChange <= done) break;
+    if (haveInput) {
+      run(in, out, done, nextChange - done);
+    } else if (haveOutput) {
+      for (float* channel : out) std::fill(channel + done, channel + nextChange, 0.0f);
+    }
+    done = nextChange;
+  }
+  if (haveOutput) awaitingFirstBlock = false;
+
+  if (haveOutput) {
+    // The effect keeps a constant 1e-12 in its output against denormals
+    // (-240 dBFS); anything under -180 dBFS is silence to every listener.
+    constexpr float kSilent = 1e-9f;
+    vst3::uint64 silent = 0;
+    for (int c = 0; c < 2; ++c) {
+      if (std::all_of(out[c], out[c] + frames, [](float s) { return std::fabs(s) <= kSilent; })) {
+        silent |= vst3::uint64{1} << c;
+      }
+    }
+    data->outputs[0].silenceFlags = silent;
+  }
+  publishLevel(*data);
+  return vst3::kResultOk;
+}
+
+vst3::uint32 Component::getTailSamples() {
+  // The slowest pole of any band sets how long the output rings: each band
+  // is a second-order section whose poles decay at w0/(2Q), or for Q under
+  // one half at the slower of its two real roots. -120 dB is e^-13.8.
+  double longest = 0.0;
+  for (int band = 1; band <= dsp::kBandCount; ++band) {
+    const eq::ParameterInfo* qRow = eq::parameterInfoForIndex(eq::bandParameter(band, eq::BandRole::width));
+    const eq::ParameterInfo* fRow = eq::parameterInfoForIndex(eq::bandParameter(band, eq::BandRole::frequency));
+    if (qRow == nullptr || fRow == nullptr) continue;
+    const double q = toPlain(*qRow, effect.getParameter(qRow->index));
+    const double f = toPlain(*fRow, effect.getParameter(fRow->index));
+    if (!(q > 0.0) || !(f > 0.0)) continue;
+    const double w0 = 2.0 * 3.141592653589793 * f;
+    const double half = 1.0 / (2.0 * q);
+    const double decay = q >= 0.5 ? w0 * half : w0 * (half - std::sqrt(half * half - 1.0));
+    if (decay > 0.0) longest = std::max(longest, 13.8155 / decay);
+  }
+  const double samples = std::ceil(longest * sampleRate * 1.25);  // a margin for the bilinear warp
+  return samples >= 4.0e9 ? 4000000000u : static_cast<vst3::uint32>(samples) + 1u;
+}
+
+vst3::tresult Component::connect(vst3::IConnectionPoint* other) {
+  if (other == nullptr) return vst3::kInvalidArgument;
+  if (peer != nullptr) return vst3::kResultFalse;
+  peer = other;
+  peer->addRef();
+  // The message carries a token, never a pointer: the controller looks it up
+  // among the effects of its own process, so a relayed or forged message can
+  // at worst find nothing.
+  vst3::IHostApplication* host = nullptr;
+  if (hostContext == nullptr || !queryHost(hostContext, host)) return vst3::kResultOk;
+  vst3::TUID messageIid;
+  vst3::IMessage::iid.toBytes(messageIid);
+  void* made = nullptr;
+  if (host->createInstance(messageIid, messageIid, &made) == vst3::kResultOk && made != nullptr) {
+    auto* message = static_cast<vst3::IMessage*>(made);
+    message->setMessageID(kSharedEffectMessage);
+    if (vst3::IAttributeList* attributes = message->getAttributes()) {
+      attributes->setInt(kTokenAttribute, static_cast<vst3::int64>(shared->token()));
+      peer->notify(message);
+    }
+    message->release();
+  }
+  host->release();
+  return vst3::kResultOk;
+}
+
+vst3::tresult Component::disconnect(vst3::IConnectionPoint* other) {
+  if (other == nullptr || other != peer) return vst3::kResultFalse;
+  peer->release();
+  peer = nullptr;
+  return vst3::kResultOk;
+}
+
+}  // namespace veltris_vst3

@@ -1,0 +1,65 @@
+// The editor as a VST 3 view: the 255 x 30 strip, embedded in the window the
+// host gives (an X11 window id on Linux, an HWND on Windows). On Linux its
+// idle and its X input run on the host's run loop, which the frame given to
+// setFrame offers: a timer about 30 times a second and a handler on the X
+// connection's descriptor, both on the host's GUI thread. No thread of ours.
+#pragma once
+
+#include "vst3/editor_link.h"
+#include "vst3/interface/gui.h"
+#include "vst3/unknown.h"
+
+namespace veltris_vst3 {
+
+class PlugView final : public vst3::IPlugView,
+                       public vst3::IPlugViewContentScaleSupport,
+                       public vst3::linux_ui::ITimerHandler,
+                       public vst3::linux_ui::IEventHandler {
+ public:
+  // Holds a reference to the controller for as long as it lives.
+  static PlugView* create(Controller& controller, EditorLink& link);
+
+  vst3::tresult VST3_CALL queryInterface(const vst3::TUID wanted, void** obj) override;
+  vst3::uint32 VST3_CALL addRef() override { return references.add(); }
+  vst3::uint32 VST3_CALL release() override;
+
+  vst3::tresult VST3_CALL isPlatformTypeSupported(vst3::FIDString type) override;
+  vst3::tresult VST3_CALL attached(void* parent, vst3::FIDString type) override;
+  vst3::tresult VST3_CALL removed() override;
+  vst3::tresult VST3_CALL onWheel(float) override { return vst3::kResultFalse; }
+  vst3::tresult VST3_CALL onKeyDown(vst3::char16, vst3::int16, vst3::int16) override { return vst3::kResultFalse; }
+  vst3::tresult VST3_CALL onKeyUp(vst3::char16, vst3::int16, vst3::int16) override { return vst3::kResultFalse; }
+  vst3::tresult VST3_CALL getSize(vst3::ViewRect* size) override;
+  // The strip has one size; a host that makes the window bigger (Ardour
+  // does, without onSize) sees it at the top left of that window.
+  vst3::tresult VST3_CALL onSize(vst3::ViewRect* newSize) override;
+  vst3::tresult VST3_CALL onFocus(vst3::TBool) override { return vst3::kResultOk; }
+  vst3::tresult VST3_CALL setFrame(vst3::IPlugFrame* frame) override;
+  vst3::tresult VST3_CALL canResize() override { return vst3::kResultFalse; }
+  vst3::tresult VST3_CALL checkSizeConstraint(vst3::ViewRect* rect) override;
+
+  // Stored for the editor's drawing at a scale, which is still to come.
+  vst3::tresult VST3_CALL setContentScaleFactor(float factor) override;
+  float contentScale() const { return scale; }
+
+  void VST3_CALL onTimer() override;
+  void VST3_CALL onFDIsSet(vst3::linux_ui::FileDescriptor fd) override;
+
+ private:
+  PlugView(Controller& controller, EditorLink& link);
+  ~PlugView();
+  void stopRunLoop();
+
+  RefCount references;
+  Controller& owner;
+  EditorLink& link;
+  vst3::IPlugFrame* plugFrame = nullptr;
+  vst3::linux_ui::IRunLoop* runLoop = nullptr;
+  bool timerRegistered = false;
+  bool handlerRegistered = false;
+  bool windowTimer = false;  // Windows: the editor window's own idle timer
+  bool isAttached = false;
+  float scale = 1.0f;
+};
+
+}  // namespace veltris_vst3
