@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the plug-in, installs it into ~/.vst (VST 2), ~/.vst3 (VST 3) and
-# ~/.lv2 (LV2) and the tool into ~/.local/bin, and equalises a demo signal
-# with them.
+# Builds the plug-in, installs it into ~/.vst (VST 2), ~/.vst3 (VST 3),
+# ~/.lv2 (LV2) and ~/.clap (CLAP) and the tool into ~/.local/bin, and
+# equalises a demo signal with them.
 # --uninstall: removes what it installed (scripts/user-install.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build for the current user, where hosts and the shell look
 # without root: the VST 2 plug-in into ~/.vst, the VST 3 bundle into ~/.vst3,
-# the LV2 bundle into ~/.lv2, and
+# the LV2 bundle into ~/.lv2, the CLAP plug-in into ~/.clap, and
 # the tool, its manual page and the helpers of `veltris validate` under
 # ~/.local. Every file it puts there is listed in
 # ~/.local/share/veltris/installed, and --uninstall removes exactly those
@@ -16,12 +16,12 @@ record="$HOME/.local/share/veltris/installed"
 ours() {
   case $1 in
     *..*) return 1 ;;
-    "$HOME/.vst/veltris.so" | "$HOME/.local/bin/veltris" | "$HOME/.local/share/man/man1/veltris.1") return 0 ;;
+    "$HOME/.vst/veltris.so" | "$HOME/.clap/veltris.clap" | "$HOME/.local/bin/veltris" | "$HOME/.local/share/man/man1/veltris.1") return 0 ;;
     "$HOME/.lv2/veltris.lv2" | "$HOME/.lv2/veltris.lv2/"* | "$HOME/.local/lib/veltris" | "$HOME/.local/lib/veltris/"*) return 0 ;;
     "$HOME/.vst3/veltris.vst3" | "$HOME/.vst3/veltris.vst3/"*) return 0 ;;
     "$HOME/.local/share/veltris") return 0 ;;
     # Folders only, and removed only when empty.
-    "$HOME/.vst" | "$HOME/.vst3" | "$HOME/.lv2" | "$HOME/.local" | "$HOME/.local/bin" | "$HOME/.local/lib") [ ! -f "$1" ]; return ;;
+    "$HOME/.vst" | "$HOME/.vst3" | "$HOME/.lv2" | "$HOME/.clap" | "$HOME/.local" | "$HOME/.local/bin" | "$HOME/.local/lib") [ ! -f "$1" ]; return ;;
     "$HOME/.local/share" | "$HOME/.local/share/man" | "$HOME/.local/share/man/man1") [ ! -f "$1" ]; return ;;
   esac
   return 1
@@ -53,7 +53,7 @@ if [ "${1:-}" = "--uninstall" ]; then
 fi
 
 build=${1:?usage: user-install.sh BUILD_DIR | --uninstall}
-for file in veltris veltris.so veltris_rt_probe.so veltris_validate_canary.so lv2-bundles/veltris.lv2/manifest.ttl \
+for file in veltris veltris.so veltris.clap veltris_rt_probe.so veltris_validate_canary.so lv2-bundles/veltris.lv2/manifest.ttl \
   vst3-bundles/veltris.vst3; do
   [ -e "$build/$file" ] || { echo "user-install.sh: $build/$file is missing; build first" >&2; exit 1; }
 done
@@ -108,6 +108,10 @@ echo "Installed the plug-in as $HOME/.vst/veltris.so"
 # Where Linux VST 3 hosts look first.
 put_tree "$build/vst3-bundles/veltris.vst3" "$HOME/.vst3/veltris.vst3"
 echo "Installed the VST 3 bundle as $HOME/.vst3/veltris.vst3"
+
+# Where CLAP hosts on Linux look first.
+put 0755 "$build/veltris.clap" "$HOME/.clap/veltris.clap"
+echo "Installed the CLAP plug-in as $HOME/.clap/veltris.clap"
 
 # Where lilv-based hosts (Ardour, Qtractor, Carla, jalv) look.
 put_tree "$build/lv2-bundles/veltris.lv2" "$HOME/.lv2/veltris.lv2"

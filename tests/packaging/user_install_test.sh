@@ -30,7 +30,7 @@ check_home() {
   before=$(snapshot "$home")
   out=$(env HOME="$home" PATH=/usr/bin:/bin "$script" "$build" 2>&1) || mismatch "$what: install failed: $out"
   for file in .vst/veltris.so .lv2/veltris.lv2/manifest.ttl .lv2/veltris.lv2/veltris_dsp.so .local/bin/veltris \
-    .vst3/veltris.vst3/Contents/x86_64-linux/veltris.so \
+    .vst3/veltris.vst3/Contents/x86_64-linux/veltris.so .clap/veltris.clap \
     .local/share/man/man1/veltris.1 .local/lib/veltris/veltris_rt_probe.so \
     .local/lib/veltris/veltris_validate_canary.so; do
     [ -f "$home/$file" ] || mismatch "$what: ~/$file was not installed"
