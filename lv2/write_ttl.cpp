@@ -1,11 +1,14 @@
-// Writes the plug-in's Turtle description from the port layout, so that the
-// ranges and defaults a host reads are the ones the wrapper converts with.
-// Usage: veltris_lv2_ttl OUT.ttl
+// Writes the bundle's Turtle files: the plug-in's description from the port
+// layout, so that the ranges and defaults a host reads are the ones the
+// wrapper converts with, and the manifest and the UI's description from the
+// same URIs.
+// Usage: veltris_lv2_ttl BUNDLE_DIR PLUGIN.ttl UI.ttl DSP_BINARY UI_BINARY
+// (the last four are names inside BUNDLE_DIR; all three .ttl files are written)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "core/product.h"
+#include "lv2/bundle_description.h"
 #include "lv2/port_layout.h"
 
 namespace {
@@ -50,18 +53,7 @@ void writeControlPort(std::FILE* out, std::uint32_t index) {
   std::fprintf(out, "    ]");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUT.ttl\n", argc > 0 ? argv[0] : "veltris_lv2_ttl");
-    return 1;
-  }
-  std::FILE* out = std::fopen(argv[1], "w");
-  if (out == nullptr) {
-    std::perror(argv[1]);
-    return 2;
-  }
+void writePluginDescription(std::FILE* out) {
   std::fprintf(out,
                "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
@@ -70,17 +62,15 @@ int main(int argc, char** argv) {
                "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
                "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
                "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n");
+  std::fprintf(out, "<%s>\n    a lv2:Plugin , lv2:ParaEQPlugin , doap:Project ;\n", veltris_lv2::kPluginUri);
+  veltris_lv2::writeProjectStatements(out);
   std::fprintf(out,
-               "<%s>\n"
-               "    a lv2:Plugin , lv2:ParaEQPlugin ;\n"
-               "    doap:name \"%s\" ;\n"
-               "    doap:maintainer [ foaf:name \"%s\" ] ;\n"
                "    rdfs:comment \"A stereo ten-band equaliser: a low shelf, eight bells and a high shelf, "
                "then an output gain.\" ;\n"
                "    lv2:optionalFeature lv2:hardRTCapable ;\n"
                "    ui:ui <%s> ;\n"
                "    lv2:port\n",
-               veltris_lv2::kPluginUri, eq::kProductName, eq::kVendorName, veltris_lv2::kUiUri);
+               veltris_lv2::kUiUri);
   writeAudioPort(out, veltris_lv2::kAudioInLeft, true, "in_l", "In L");
   std::fprintf(out, " ,\n");
   writeAudioPort(out, veltris_lv2::kAudioInRight, true, "in_r", "In R");
@@ -93,6 +83,42 @@ int main(int argc, char** argv) {
     writeControlPort(out, port);
   }
   std::fprintf(out, " .\n");
+}
+
+// Writes one file whole or not at all: a half-written description must not
+// pass for a bundle.
+template <typename Write>
+bool writeFile(const std::string& path, Write write) {
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) {
+    std::perror(path.c_str());
+    return false;
+  }
+  write(out);
   const bool ok = std::ferror(out) == 0;
-  return std::fclose(out) == 0 && ok ? 0 : 2;
+  if (std::fclose(out) == 0 && ok) return true;
+  std::fprintf(stderr, "veltris_lv2_ttl: could not write %s\n", path.c_str());
+  std::remove(path.c_str());
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: %s BUNDLE_DIR PLUGIN.ttl UI.ttl DSP_BINARY UI_BINARY\n",
+                 argc > 0 ? argv[0] : "veltris_lv2_ttl");
+    return 1;
+  }
+  const std::string bundle = std::string(argv[1]) + "/";
+  veltris_lv2::BundleFiles files;
+  files.pluginDescription = argv[2];
+  files.uiDescription = argv[3];
+  files.dspBinary = argv[4];
+  files.uiBinary = argv[5];
+  const bool ok =
+      writeFile(bundle + files.pluginDescription, writePluginDescription) &&
+      writeFile(bundle + files.uiDescription, veltris_lv2::writeUiDescription) &&
+      writeFile(bundle + "manifest.ttl", [&files](std::FILE* out) { veltris_lv2::writeManifest(out, files); });
+  return ok ? 0 : 2;
 }

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Builds the plug-in, installs it into ~/.vst (VST 2), ~/.vst3 (VST 3) and ~/.lv2 (LV2) and equalises a demo
-# signal with it.
+# Builds the plug-in, installs it into ~/.vst (VST 2), ~/.vst3 (VST 3),
+# ~/.lv2 (LV2) and ~/.clap (CLAP) and the tool into ~/.local/bin, and
+# equalises a demo signal with them.
+# --uninstall: removes what it installed (scripts/user-install.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--uninstall" ]; then
+  exec ./scripts/user-install.sh --uninstall
+fi
 . scripts/dependencies.sh
 # shellcheck disable=SC2086
 veltris_require_packages $veltris_build_packages
@@ -11,30 +16,14 @@ build=build
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELTRIS_BUILD_TESTS=OFF
 cmake --build "$build" -j"$(nproc)"
 
-install_dir="$HOME/.vst"
-mkdir -p "$install_dir"
-install -m 0755 "$build/veltris.so" "$install_dir/veltris.so"
-echo "Installed the plug-in as $install_dir/veltris.so"
-
-# The LV2 bundle beside it, where lilv-based hosts (Ardour, Qtractor, Carla, jalv) look.
-lv2_dir="$HOME/.lv2"
-mkdir -p "$lv2_dir"
-rm -rf "$lv2_dir/veltris.lv2"
-cp -R "$build/lv2-bundles/veltris.lv2" "$lv2_dir/veltris.lv2"
-echo "Installed the LV2 bundle as $lv2_dir/veltris.lv2"
-
-# The VST 3 bundle where Linux VST 3 hosts look first.
-vst3_dir="$HOME/.vst3"
-mkdir -p "$vst3_dir"
-rm -rf "$vst3_dir/veltris.vst3"
-cp -R "$build/vst3-bundles/veltris.vst3" "$vst3_dir/veltris.vst3"
-echo "Installed the VST 3 bundle as $vst3_dir/veltris.vst3"
+./scripts/user-install.sh "$build"
 
 demo="$PWD/$build/demo"
 mkdir -p "$demo"
-"$build/veltris" generate "$demo/test-signal.wav" --kind noise --seconds 5 --rate 48000
+tool="$HOME/.local/bin/veltris"
+"$tool" generate "$demo/test-signal.wav" --kind noise --seconds 5 --rate 48000 --force
 # A warmer low end, a cut in the boxy low mids, some presence and air.
-"$build/veltris" render "$demo/test-signal.wav" "$demo/veltris-demo.wav" \
-  --plugin "$install_dir/veltris.so" \
+"$tool" render "$demo/test-signal.wav" "$demo/veltris-demo.wav" \
+  --plugin "$HOME/.vst/veltris.so" \
   --set Gain1=+6dB --set Gain4=-6dB --set Width4=Q1.4 --set Gain7=+4dB --set Gain10=+4dB
 echo "Demo written to $demo/veltris-demo.wav"

@@ -3,11 +3,12 @@
 # lintian, installs them into this machine's /usr with apt-get and checks what
 # a user gets: `veltris` on the PATH loading /usr/lib/vst/veltris.so, Ardour
 # finding the plug-in on its default path and its scanner the VST 3 bundle in
-# /usr/lib/vst3, lv2ls listing the LV2 plug-in (when
-# that package is built), `man veltris`. Then it purges them and checks that
-# nothing of them is left in /usr. Also packs the Windows zip when a DLL has
-# been built. Needs root for the install; without it, everything before the
-# install is checked and the rest is reported as skipped.
+# /usr/lib/vst3, lv2ls listing the LV2 plug-in and lv2_validate passing its
+# bundle (when that package is built), /usr/lib/clap/veltris.clap exporting
+# clap_entry alone, `man veltris`. Then it purges them and checks that nothing
+# of them is left in /usr. Also packs the Windows zip when a DLL has been
+# built. Needs root for the install; without it, everything before the install
+# is checked and the rest is reported as skipped.
 #
 # The machine is left as it was, also when a check fails or the run is
 # interrupted: the packages are purged on every way out, and a run that finds
@@ -34,7 +35,7 @@ rm -f "$out.list"
 packages=()
 for deb in "${debs[@]}"; do packages+=("$(dpkg-deb -f "$deb" Package)"); done
 echo "built: ${packages[*]}"
-for want in veltris-vst veltris-vst3 veltris-tools; do
+for want in veltris-vst veltris-vst3 veltris-clap veltris-tools; do
   case " ${packages[*]} " in *" $want "*) ;; *) mismatch "no $want package was built" ;; esac
 done
 
@@ -151,6 +152,9 @@ if [ -d /usr/lib/lv2/veltris.lv2 ]; then
     echo "$uri: listed $count time(s)"
     [ "$count" -eq 1 ] || mismatch "lv2ls lists $uri $count times, expected once"
   done
+  echo "== lv2_validate"
+  bash tests/lv2/validate_test.sh /usr/lib/lv2/veltris.lv2 "$(dpkg-query -W -f='${Version}' veltris-lv2)" ||
+    mismatch "lv2_validate finds fault with the installed bundle"
 else
   case " ${packages[*]} " in
     *" veltris-lv2 "*) mismatch "veltris-lv2 is installed but /usr/lib/lv2/veltris.lv2 is not there" ;;
@@ -170,6 +174,16 @@ if [ -x "$scanner" ]; then
     >"$work/vst3-scan.log" 2>&1 || true
   grep -qs 'uid="5653546B37527776656C747269730000"' "$work/vst3-home"/.cache/ardour7/vst/*.v3i ||
     mismatch "Ardour's VST 3 scanner does not list the installed bundle: $(tail -3 "$work/vst3-scan.log")"
+fi
+
+echo "== the CLAP plug-in"
+if [ -f /usr/lib/clap/veltris.clap ]; then
+  exports=$(nm -D --defined-only /usr/lib/clap/veltris.clap | awk '{print $NF}' | tr '\n' ' ')
+  [ "$exports" = "clap_entry " ] || mismatch "/usr/lib/clap/veltris.clap exports '$exports', not clap_entry alone"
+  missing=$(ldd /usr/lib/clap/veltris.clap | grep 'not found' || true)
+  [ -z "$missing" ] || mismatch "/usr/lib/clap/veltris.clap needs libraries not installed: $missing"
+else
+  mismatch "veltris-clap did not install /usr/lib/clap/veltris.clap"
 fi
 
 echo "== man veltris"

@@ -28,6 +28,9 @@ void addGenerateCommand(CLI::App& app, Commands& commands);
 void addGuiCommand(CLI::App& app, Commands& commands);
 void addScreenshotCommand(CLI::App& app, Commands& commands);
 
+// `veltris --version`: the product's name and version.
+void addVersionOption(CLI::App& app);
+
 // Parses the command line and runs the chosen command; every failure becomes
 // one line on standard error and the tool's exit code.
 int parseAndRun(CLI::App& app, const Commands& commands, int argc, char** argv);

@@ -1,4 +1,5 @@
 // veltris generate OUT: reproducible test signals.
+#include <sys/stat.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -19,6 +20,7 @@ struct GenerateOptions {
   double seconds = 5.0;
   int rate = 48000;
   std::string kind = "noise";
+  bool force = false;
 };
 
 constexpr double kPi = 3.14159265358979323846;
@@ -80,6 +82,9 @@ void logSweep(std::vector<float>& channel, int rate) {
 int run(const GenerateOptions& options) {
   std::string error;
   if (vsthost::outputFormatFor(options.output, 0, error) == 0) throw ToolError(kExitUsage, error);
+  struct stat existing;
+  if (!options.force && ::lstat(options.output.c_str(), &existing) == 0)
+    throw ToolError(kExitUsage, options.output + " exists; pass --force to replace it");
   const double frames = std::round(options.seconds * options.rate);
   if (!(frames >= 1.0)) throw ToolError(kExitUsage, "--seconds is too short for a single sample");
 
@@ -112,6 +117,7 @@ void addGenerateCommand(CLI::App& app, Commands& commands) {
   command->add_option("--rate", options->rate, "Sample rate in Hz (default 48000)")->check(CLI::Range(8000, 384000));
   command->add_option("--kind", options->kind, "noise (pink, -12 dBFS peak), sweep (20 Hz to 20 kHz) or impulse")
       ->check(CLI::IsMember({"noise", "sweep", "impulse"}));
+  command->add_flag("--force", options->force, "Replace the output if it exists");
   commands.push_back({command, [options] { return run(*options); }});
 }
 

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   CLI::App app{"A VST 2 host for the command line, made for the Veltris equaliser.", "veltris"};
   app.require_subcommand(1);
   app.fallthrough(false);
+  addVersionOption(app);
 
   Commands commands;
   addRenderCommand(app, commands);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "dsp/parameter_table.h"
 #include "host/cli/veltris_parameters.h"
 
 namespace veltris_cli {
@@ -67,7 +68,8 @@ std::string suggestions(const std::string& target, const std::vector<std::string
   return {};
 }
 
-enum class Unit { none, decibel, hertz, q };
+// `normalised` is the explicit 0..1 form, "0.5n".
+enum class Unit { none, normalised, decibel, hertz, q };
 
 struct TypedValue {
   double number = 0;
@@ -76,7 +78,7 @@ struct TypedValue {
 
 bool parseTypedValue(const std::string& text, TypedValue& value) {
   // A plain decimal number, so "inf", "nan" and hexadecimal are not numbers here.
-  static const std::regex pattern(R"(\s*(q\s*)?([+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)\s*(db|hz|khz|k|q)?\s*)",
+  static const std::regex pattern(R"(\s*(q\s*)?([+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)\s*(db|hz|khz|k|q|n)?\s*)",
                                   std::regex::icase | std::regex::ECMAScript);
   std::smatch match;
   if (!std::regex_match(text, match, pattern)) return false;
@@ -90,6 +92,8 @@ bool parseTypedValue(const std::string& text, TypedValue& value) {
   if (errno != 0 || !std::isfinite(value.number)) return false;
   if (qBefore || unit == "q") {
     value.unit = Unit::q;
+  } else if (unit == "n") {
+    value.unit = Unit::normalised;
   } else if (unit == "db") {
     value.unit = Unit::decibel;
   } else if (unit == "hz") {
@@ -125,27 +129,30 @@ const char* unitDescription(Unit unit) {
       return "a frequency in Hz";
     case Unit::q:
       return "a Q";
+    case Unit::normalised:
+      return "a normalised value";
     case Unit::none:
       break;
   }
   return "a plain number";
 }
 
-// The number as typed with the unit the parameter takes: "1000" -> "1000Hz".
-std::string withUnit(Quantity quantity, const std::string& number) {
+// The unit a bare number is read in: the parameter's own, as its LV2 port
+// and every audio tool take it.
+Unit naturalUnit(Quantity quantity) {
   switch (quantity) {
     case Quantity::bandGain:
     case Quantity::outputGain:
-      return number + "dB";
+      return Unit::decibel;
     case Quantity::bandQ:
-      return "Q" + number;
+      return Unit::q;
     case Quantity::bandFrequency:
-      return number + "Hz";
+      return Unit::hertz;
     case Quantity::level:
     case Quantity::bypass:
       break;
   }
-  return number;
+  return Unit::none;
 }
 
 const char* example(Quantity quantity) {
@@ -179,12 +186,21 @@ bool parseAssignment(const std::string& text, ParameterAssignment& assignment, s
   return true;
 }
 
-bool resolveParameter(const std::string& target, const std::vector<std::string>& names, int& index,
+bool resolveParameter(const std::string& target, const std::vector<std::string>& names, bool veltris, int& index,
                       std::string& error) {
   const auto named =
       std::find_if(names.begin(), names.end(), [&](const std::string& name) { return sameNoCase(name, target); });
   if (named != names.end()) {
     index = static_cast<int>(named - names.begin());
+    return true;
+  }
+  // The names of Veltris's LV2 ports, so a setting reads the same in both.
+  if (const eq::ParameterInfo* row = veltris ? eq::parameterInfoForName(target.c_str()) : nullptr) {
+    if ((row->flags & eq::kInVst2) == 0) {
+      error = "'" + target + "' is not a parameter of the VST 2 plug-in";
+      return false;
+    }
+    index = row->index;
     return true;
   }
   if (allDigits(target)) {
@@ -212,17 +228,18 @@ bool resolveValue(const ParameterAssignment& assignment, int index, const std::s
   const std::optional<Quantity> quantity = veltris ? veltrisQuantity(index) : std::nullopt;
   TypedValue typed;
   if (!parseTypedValue(assignment.valueText, typed)) {
-    error =
-        where + "'" + assignment.valueText + "' is not a number" +
-        (!quantity ? std::string(" from 0 to 1") : std::string(" from 0 to 1 nor a value like ") + example(*quantity));
+    error = where + "'" + assignment.valueText + "' is not " +
+            (!quantity ? std::string("a number from 0 to 1")
+                       : std::string("a value like ") + example(*quantity) + ", nor a normalised one like 0.5n");
     return false;
   }
-  if (typed.unit == Unit::none) {
+  // A parameter with a unit reads a bare number in it; one without (and any
+  // other plug-in's) reads it as normalised, as the n says explicitly.
+  const bool bare = typed.unit == Unit::none;
+  if (bare) typed.unit = quantity ? naturalUnit(*quantity) : Unit::normalised;
+  if (typed.unit == Unit::normalised) {
     if (typed.number < 0.0 || typed.number > 1.0) {
-      error = where + "a plain number is a normalised value and must be from 0 to 1" +
-              (!quantity ? std::string()
-                         : "; for " + std::string(quantityDescription(quantity)) + " write " + name + "=" +
-                               withUnit(*quantity, assignment.valueText));
+      error = where + "a normalised value must be from 0 to 1";
       return false;
     }
     value = static_cast<float>(typed.number);
@@ -245,7 +262,10 @@ bool resolveValue(const ParameterAssignment& assignment, int index, const std::s
   // The ends are single-precision constants ("Q0.1" is a hair below 0.1f).
   const double slack = 1e-6 * std::max(1.0, std::max(std::fabs(range.low), std::fabs(range.high)));
   if (typed.number < range.low - slack || typed.number > range.high + slack) {
-    error = where + "out of range; " + shown + " goes from " + rangeDescription(*quantity);
+    // A bare number from 0 to 1 may be meant as normalised, as it once was read.
+    const bool looksNormalised = bare && typed.number >= 0.0 && typed.number <= 1.0;
+    error = where + "out of range; " + shown + " goes from " + rangeDescription(*quantity) +
+            (looksNormalised ? " (a normalised value is written like " + assignment.valueText + "n)" : "");
     return false;
   }
   value = normalisedFor(*quantity, std::clamp(typed.number, range.low, range.high));

@@ -1,6 +1,9 @@
 // `--set NAME=VALUE` arguments: a parameter named as the plug-in reports it,
-// or by index; a normalised value from 0 to 1, or for Veltris a physical one
-// ("+6dB", "1kHz", "Q1.4").
+// by index or, for Veltris, by its LV2 symbol ("q4", "output_gain"). For
+// Veltris's parameters a value is in the parameter's own unit, with the unit
+// written or not ("6", "+6dB", "1kHz", "Q1.4"); a normalised value from 0 to
+// 1 is written with an n ("0.5n"). Other plug-ins' values are normalised,
+// with or without the n.
 #pragma once
 
 #include <string>
@@ -17,12 +20,14 @@ struct ParameterAssignment {
 // Checks only the NAME=VALUE shape; needs no plug-in.
 bool parseAssignment(const std::string& text, ParameterAssignment& assignment, std::string& error);
 
-// A case-insensitive exact name match wins over reading the target as an
-// index, so a parameter literally named "3" stays reachable by name.
-bool resolveParameter(const std::string& target, const std::vector<std::string>& names, int& index, std::string& error);
+// A case-insensitive exact name match wins over an LV2 symbol (when
+// `veltris`) and over reading the target as an index, so a parameter
+// literally named "3" stays reachable by name.
+bool resolveParameter(const std::string& target, const std::vector<std::string>& names, bool veltris, int& index,
+                      std::string& error);
 
-// The normalised value for parameter `index`. Units are understood only when
-// `veltris` is set, through its mappings.
+// The normalised value for parameter `index`. Units, and bare numbers in
+// them, are understood only when `veltris` is set, through its mappings.
 bool resolveValue(const ParameterAssignment& assignment, int index, const std::string& name, bool veltris, float& value,
                   std::string& error);
 

@@ -102,7 +102,8 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 int run(PlotOptions options) {
   const bool csv = options.csv || endsWith(options.output, ".csv");
   if (!csv && options.output.empty()) throw ToolError(kExitUsage, "plot needs -o FILE.png (or --csv)");
-  if (!csv && !endsWith(options.output, ".png"))
+  const bool toStdout = options.output.empty() || options.output == "-";
+  if (!csv && !toStdout && !endsWith(options.output, ".png"))
     throw ToolError(kExitUsage, "the chart is a PNG: name the output " + options.output + ".png, or pass --csv");
   PluginSetup& setup = options.setup;
   auto plugin = preparePlugin(setup, [] {
@@ -154,7 +155,7 @@ int run(PlotOptions options) {
     if (!drawChartPng(chart, options.width, options.height, bytes, error)) throw ToolError(kExitInput, error);
   }
   plugin->close();
-  if (options.output.empty() || options.output == "-") {
+  if (toStdout) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     return kExitOk;
   }
@@ -167,7 +168,8 @@ int run(PlotOptions options) {
 void addPlotCommand(CLI::App& app, Commands& commands) {
   auto options = std::make_shared<PlotOptions>();
   CLI::App* command = app.add_subcommand("plot", "Measure and draw the plug-in's magnitude response");
-  command->add_option("-o,--output", options->output, "The chart (.png), or with --csv the numbers (- for stdout)");
+  command->add_option("-o,--output", options->output,
+                      "The chart (.png), or with --csv the numbers; - writes either to standard output");
   addSettingOptions(*command, options->setup);
   addPluginOption(*command, options->setup);
   command->add_option("--rate", options->setup.sampleRate, "Sample rate to measure at (default 48000)")

@@ -28,8 +28,8 @@ void addSettingOptions(CLI::App& command, PluginSetup& setup) {
   // One value per --set, so positional files after it are not swallowed.
   command
       .add_option("--set", setup.assignments,
-                  "NAME=VALUE or INDEX=VALUE: a normalised value from 0 to 1, or for Veltris "
-                  "+6dB, 1kHz, Q1.4 (repeatable)")
+                  "NAME=VALUE or INDEX=VALUE (repeatable): for Veltris in the parameter's unit (Gain4=6, "
+                  "Freq4=1kHz, Width4=Q0.7), else a normalised value from 0 to 1; 0.5n is normalised for any")
       ->allow_extra_args(false);
   command.add_option("--preset", setup.presetPath, "A .fxp program to start from");
 }
@@ -118,7 +118,7 @@ void applySettings(vsthost::Plugin& plugin, const PluginSetup& setup) {
     int index = 0;
     float value = 0.f;
     std::string error;
-    if (!resolveParameter(assignment.target, names, index, error))
+    if (!resolveParameter(assignment.target, names, veltris, index, error))
       throw ToolError(kExitUsage, "--set " + assignment.text + ": " + error);
     if (!resolveValue(assignment, index, names[static_cast<std::size_t>(index)], veltris, value, error))
       throw ToolError(kExitUsage, error);

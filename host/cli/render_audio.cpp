@@ -73,6 +73,7 @@ bool renderAudio(vsthost::Plugin& plugin, std::size_t block, const vsthost::Ster
   if (progress) progress->started(input.frames() + latency, static_cast<double>(input.frames()) / input.sampleRate);
   Renderer renderer(plugin, block);
   output.sampleRate = input.sampleRate;
+  output.channels = input.channels;
   output.left.assign(input.frames(), 0.f);
   output.right.assign(input.frames(), 0.f);
   bool finite = true;

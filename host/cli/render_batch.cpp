@@ -99,9 +99,11 @@ std::vector<Job> planJobs(const RenderOptions& options) {
     }
     Job job{input, dir + "/" + name, 0};
     std::string error;
-    if (vsthost::outputFormatFor(job.output, 0, error) == 0)
+    if (vsthost::outputFormatFor(job.output, 0, vsthost::OutputOptions{}, error) == 0)
       throw ToolError(kExitUsage, "cannot tell an output format for " + input +
-                                      " from its name; give --format wav, flac, aiff or ogg");
+                                      " from its name; give --format wav, flac, aiff, ogg, mp3 or opus");
+    if (vsthost::outputFormatFor(job.output, 0, outputOptionsOf(options), error) == 0)
+      throw ToolError(kExitUsage, error);
     jobs.push_back(job);
     inputs.push_back(placeOf(input));
     outputs.push_back(placeOf(job.output));
@@ -156,6 +158,19 @@ struct Outcome {
 
 }  // namespace
 
+vsthost::OutputOptions outputOptionsOf(const RenderOptions& options) {
+  using Bits = vsthost::OutputOptions::Bits;
+  vsthost::OutputOptions output;
+  if (options.outDir.empty()) output.format = options.format;
+  output.bits = options.bits == "16"    ? Bits::pcm16
+                : options.bits == "24"  ? Bits::pcm24
+                : options.bits == "32f" ? Bits::float32
+                                        : Bits::followSource;
+  output.quality = options.quality;
+  output.dither = !options.noDither;
+  return output;
+}
+
 int renderBatch(const RenderOptions& options) {
   parseAssignments(options.setup.assignments);
   struct stat info {};
@@ -196,7 +211,8 @@ int renderBatch(const RenderOptions& options) {
       Outcome outcome;
       try {
         SharedProgress progress(framesDone, jobs[i].frames);
-        const RenderReport report = renderFile(jobs[i].input, jobs[i].output, options.setup, progress);
+        const RenderReport report =
+            renderFile(jobs[i].input, jobs[i].output, options.setup, outputOptionsOf(options), progress);
         outcome.line = jobs[i].input + " -> " + jobs[i].output + ": " + describeRender(report);
       } catch (const ToolError& error) {
         outcome = {error.code(), error.what()};

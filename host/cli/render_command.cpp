@@ -17,6 +17,7 @@
 #include "host/cli/progress.h"
 #include "host/cli/render_batch.h"
 #include "host/cli/render_file.h"
+#include "host/lib/atomic_file.h"
 #include "host/lib/audio_file.h"
 
 namespace veltris_cli {
@@ -53,13 +54,13 @@ std::string directoryOf(const std::string& path) {
 int renderOne(const RenderOptions& options, const std::string& input, const std::string& output) {
   parseAssignments(options.setup.assignments);
   std::string error;
-  const int probeFormat = vsthost::outputFormatFor(output, 0, error);
+  const int probeFormat = vsthost::outputFormatFor(output, 0, outputOptionsOf(options), error);
   if (probeFormat == 0) throw ToolError(kExitUsage, error);
   if (!options.force && sameFile(input, output))
     throw ToolError(kExitUsage,
                     "refusing to overwrite the input " + input + " with the output (pass --force to allow it)");
   // Found out now rather than after a long render.
-  const std::string outputDir = directoryOf(output);
+  const std::string outputDir = directoryOf(vsthost::followLinks(output));
   if (::access(outputDir.c_str(), W_OK) != 0)
     throw ToolError(kExitInput, "cannot write " + output + ": " + outputDir + " is missing or not writable");
 
@@ -71,7 +72,7 @@ int renderOne(const RenderOptions& options, const std::string& input, const std:
   std::atomic<bool> done{false};
   std::thread worker([&] {
     try {
-      report = renderFile(input, output, options.setup, progress);
+      report = renderFile(input, output, options.setup, outputOptionsOf(options), progress);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -86,8 +87,7 @@ int renderOne(const RenderOptions& options, const std::string& input, const std:
 
 int run(const RenderOptions& options) {
   if (!options.outDir.empty()) return renderBatch(options);
-  if (!options.format.empty() || options.jobs != 0)
-    throw ToolError(kExitUsage, "--format and --jobs are for batches; give --out-dir DIR");
+  if (options.jobs != 0) throw ToolError(kExitUsage, "--jobs is for batches; give --out-dir DIR");
   if (options.files.size() != 2)
     throw ToolError(kExitUsage, options.files.size() < 2 ? "give the output after the input, or --out-dir DIR"
                                                          : "more than one input needs --out-dir DIR for the outputs");
@@ -101,16 +101,30 @@ void addRenderCommand(CLI::App& app, Commands& commands) {
   CLI::App* command = app.add_subcommand("render", "Process audio files through the plug-in");
   command
       ->add_option("files", options->files,
-                   "IN OUT: an input (anything libsndfile reads) and the output (.wav, .flac, .aiff or .ogg); "
-                   "with --out-dir, any number of inputs")
+                   "IN OUT: an input (anything libsndfile reads) and the output (.wav, .flac, .aiff, .ogg, .mp3 "
+                   "or .opus), with as many channels as the input (mono stays mono); with --out-dir, any number "
+                   "of inputs")
       ->required();
   command->add_option("--out-dir", options->outDir,
                       "Render every input into this directory, each output under its input's name");
   command
       ->add_option("--format", options->format,
-                   "With --out-dir: write every output in this format (wav, flac, aiff or ogg) instead of its "
-                   "input's")
-      ->check(CLI::IsMember({"wav", "flac", "aiff", "aif", "ogg"}, CLI::ignore_case));
+                   "The output's format where its name does not tell it; with --out-dir, every output's format "
+                   "(and extension) instead of its input's")
+      ->check(CLI::IsMember({"wav", "flac", "aiff", "aif", "ogg", "mp3", "opus"}, CLI::ignore_case));
+  command
+      ->add_option("--bits", options->bits,
+                   "Sample format of WAV, AIFF and FLAC outputs: 16, 24 or 32f (float; not FLAC); default: the "
+                   "input's where it is 16 or 24 bits, else float (FLAC: 24)")
+      ->check(CLI::IsMember({"16", "24", "32f"}));
+  command
+      ->add_option("--quality", options->quality,
+                   "Variable bit rate quality of Ogg Vorbis, MP3 and Opus outputs, from 0 (smallest) to 1 (best); "
+                   "default: the encoder's")
+      ->check(CLI::Range(0.0, 1.0));
+  command->add_flag("--no-dither", options->noDither,
+                    "Round to 16 bits without the TPDF dither added by default (the dither is seeded: the same "
+                    "render gives the same bytes)");
   command
       ->add_option("--jobs", options->jobs,
                    "With --out-dir: files rendered at once, each by its own plug-in instance (default: one per "

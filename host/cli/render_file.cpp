@@ -30,10 +30,15 @@ std::string seconds(double value) {
 }  // namespace
 
 RenderReport renderFile(const std::string& inputPath, const std::string& outputPath, const PluginSetup& setup,
-                        RenderProgress& progress) {
+                        const vsthost::OutputOptions& written, RenderProgress& progress) {
   std::string error;
   vsthost::StereoAudio input;
   if (!vsthost::readAudio(inputPath, input, error)) throw ToolError(kExitInput, error);
+  // Found out before the render rather than after it.
+  const int format = vsthost::outputFormatFor(outputPath, input.sourceFormat, written, error);
+  if (format == 0) throw ToolError(kExitUsage, error);
+  if (!vsthost::canHold(format, input.channels, input.sampleRate, error))
+    throw ToolError(kExitUsage, "cannot write " + outputPath + " from " + inputPath + ": " + error);
 
   PluginSetup withRate = setup;
   withRate.sampleRate = static_cast<float>(input.sampleRate);
@@ -61,11 +66,11 @@ RenderReport renderFile(const std::string& inputPath, const std::string& outputP
   if (!finite)
     throw ToolError(kExitPlugin,
                     "plug-in " + path + " produced non-finite samples; " + outputPath + " was not written");
-  if (!vsthost::writeAudio(outputPath, output, error)) throw ToolError(kExitInput, error);
+  if (!vsthost::writeAudio(outputPath, output, written, error)) throw ToolError(kExitInput, error);
   report.took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
   report.peakIn = peakOf(input);
   report.peakOut = peakOf(output);
-  const int subtype = vsthost::outputFormatFor(outputPath, input.sourceFormat, error) & SF_FORMAT_SUBMASK;
+  const int subtype = format & SF_FORMAT_SUBMASK;
   report.integerOutput = subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_24;
   return report;
 }

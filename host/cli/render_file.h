@@ -8,6 +8,7 @@
 
 #include "host/cli/plugin_session.h"
 #include "host/cli/render_audio.h"
+#include "host/lib/audio_file.h"
 
 namespace veltris_cli {
 
@@ -22,9 +23,10 @@ struct RenderReport {
 };
 
 // Reads `input`, renders it with `setup` at the file's rate and writes
-// `output` whole or not at all. Failures are thrown as ToolError.
+// `output` whole or not at all, as `written` says. Failures are thrown as
+// ToolError.
 RenderReport renderFile(const std::string& input, const std::string& output, const PluginSetup& setup,
-                        RenderProgress& progress);
+                        const vsthost::OutputOptions& written, RenderProgress& progress);
 
 // "rendered 30.0 s (1323000 frames at 44100 Hz) in 0.22 s, 137x real time; peak in …, peak out …"
 std::string describeRender(const RenderReport& report);

@@ -4,6 +4,7 @@
 #include <xcb/composite.h>
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +79,18 @@ std::string capture(const X11Connection& x, xcb_drawable_t drawable, const Edito
   return png;
 }
 
+bool namesPng(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".png";
+}
+
 int run(const ScreenshotOptions& options) {
+  // Only PNG is written, and a picture under another format's name would
+  // not open as what it claims to be.
+  if (!namesPng(options.output))
+    throw ToolError(kExitUsage, "the screenshot is a PNG: name the output " + options.output + ".png");
   X11Connection x;
   auto plugin = preparePlugin(options.setup);
   const std::string path = pluginPathOf(options.setup);

@@ -1,7 +1,11 @@
-// Files that appear whole or not at all: the data goes to a uniquely named
-// file beside the destination, which is renamed over it only once everything
-// has been written and flushed. A failure never leaves a partial file and
-// never clobbers what was there before.
+// Files that appear whole or not at all. On Linux the data goes to an
+// unnamed file in the destination's directory (O_TMPFILE), linked into place
+// only once everything has been written and flushed, so that not even a
+// kill -9 leaves a partial file behind; where the file system refuses
+// unnamed files, to a uniquely named hidden file beside the destination,
+// renamed over it at the end. Either way a failure never clobbers what was
+// there before. A destination that is a symbolic link is written through to
+// the file it names, and a file replaced keeps its permissions.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +13,13 @@
 
 namespace vsthost {
 
+// How the data is kept until the commit; `named` is the fallback, chosen
+// directly by tests.
+enum class Temporary { unnamedWhereSupported, named };
+
 class AtomicFile {
  public:
-  explicit AtomicFile(const std::string& destination);
+  explicit AtomicFile(const std::string& destination, Temporary kind = Temporary::unnamedWhereSupported);
   ~AtomicFile();  // removes the temporary file unless committed
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -19,6 +27,7 @@ class AtomicFile {
   // -1 when the temporary file could not be created; openError() says why.
   int fd() const { return fd_; }
   const std::string& openError() const { return error_; }
+  // Empty while the data is in an unnamed file.
   const std::string& temporaryPath() const { return path_; }
 
   // All of `size` bytes into the temporary file; `error` names the destination.
@@ -27,13 +36,22 @@ class AtomicFile {
   bool commit(std::string& error);
 
  private:
-  std::string destination_;
+  bool createNamed(const std::string& dir, const std::string& base);
+  bool linkIntoPlace(std::string& error);
+
+  std::string destination_;  // with symbolic links followed
+  std::string shown_;        // as given, for messages
   std::string path_;
   std::string error_;
   int fd_ = -1;
   bool created_ = false;
   bool committed_ = false;
 };
+
+// `path` with every symbolic link along its final component followed: the
+// file a write to `path` changes (which need not exist). `path` itself when
+// it is no link or the links loop.
+std::string followLinks(const std::string& path);
 
 // All of `bytes` as the new contents of `path`.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
+#include "core/product.h"
 #include "host/lib/audio_file.h"
 #include "host/tests/test_support.h"
 
@@ -50,8 +52,9 @@ TEST_F(CliTest, UsageErrorsExitOneWithOneLine) {
   };
   const std::string out = dir.file("out.wav");
   const Case cases[] = {
-      {"no subcommand", {}, ""},
-      {"unknown subcommand", {"frobnicate"}, ""},
+      {"no subcommand", {}, "give a command: render, inspect"},
+      {"unknown subcommand", {"frobnicate"}, "frobnicate is not a command; the commands are render, inspect"},
+      {"unknown subcommand after an option", {"-q", "frobnicate"}, "frobnicate is not a command"},
       {"render without output", {"render", input}, ""},
       {"block of zero", {"--block", "0"}, ""},
       {"--set without value", {"--set", "Gain"}, "NAME=VALUE"},
@@ -61,7 +64,7 @@ TEST_F(CliTest, UsageErrorsExitOneWithOneLine) {
       {"--set nan", {"--set", "Gain=nan"}, "0 to 1"},
       {"unknown name", {"--set", "Gian=0.5"}, "Gain"},
       {"index out of range", {"--set", "2=0.5"}, "0..1"},
-      {"unknown output type", {"render", input, dir.file("out.mp3")}, ".wav"},
+      {"unknown output type", {"render", input, dir.file("out.xyz")}, ".wav"},
       {"generate unknown kind", {"generate", out, "--kind", "square"}, ""},
       {"generate rate too low", {"generate", out, "--rate", "100"}, ""},
   };
@@ -75,6 +78,37 @@ TEST_F(CliTest, UsageErrorsExitOneWithOneLine) {
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
   }
   EXPECT_TRUE(dir.entries() == std::vector<std::string>{"in.wav"});
+}
+
+TEST_F(CliTest, VersionIsTheProductsAndComesBeforeAnyCommand) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"--version", "render"}}) {
+    const auto run = runTool(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, std::string("veltris ") + eq::kVersionString + "\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(CliTest, GenerateReplacesAFileOnlyWithForce) {
+  const std::string out = dir.file("song.wav");
+  const std::string link = dir.file("link.wav");
+  hosttest::writeBytes(out, "the user's song");
+  ASSERT_EQ(::symlink(dir.file("nowhere.wav").c_str(), link.c_str()), 0);
+  for (const std::string& existing : {out, link}) {
+    SCOPED_TRACE(existing);
+    const auto run = runTool({"generate", existing, "--seconds", "0.01"});
+    EXPECT_EQ(run.exitCode, 1);
+    expectOneErrorLine(run);
+    EXPECT_NE(run.err.find("--force"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(hosttest::readBytes(out), "the user's song");
+  auto names = dir.entries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"in.wav", "link.wav", "song.wav"}));
+
+  const auto run = runTool({"generate", out, "--seconds", "0.01", "--force"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(read(out).frames(), 480u);
 }
 
 TEST_F(CliTest, UnknownNameListsTheNamesSharingAPrefix) {
@@ -114,6 +148,8 @@ TEST_F(CliTest, RenderAppliesParametersByNameOrIndex) {
       {{"--set", "Gain=0.5"}, 0.5f},
       {{"--set", "gAIN=0.5"}, 0.5f},
       {{"--set", "0=0.25"}, 0.25f},
+      // The explicit normalised form means the same for any plug-in.
+      {{"--set", "Gain=0.5n"}, 0.5f},
       // Mix 0.5 of a 0.5 gain: halfway between dry and half.
       {{"--set", "Gain=0.5", "--set", "1=0.5"}, 0.75f},
   };

@@ -56,6 +56,25 @@ TEST(VeltrisPlot, CsvShowsABellWhereItWasSet) {
   for (const auto& [frequency, db] : rows) EXPECT_LE(db.first, rows.at(1000.0).first + 1e-3) << frequency;
 }
 
+TEST(VeltrisPlot, EveryFormOfASettingGivesTheSameCurve) {
+  const std::vector<std::vector<std::string>> forms = {
+      {"Gain4=+12dB", "Freq4=1kHz", "Width4=Q1", "Loudness=-3dB"},
+      {"Gain4=12", "Freq4=1000", "Width4=1", "Loudness=-3"},
+      {"gain4=12", "freq4=1k", "q4=1Q", "output_gain=-3"},
+  };
+  std::vector<std::string> curves;
+  for (const auto& form : forms) {
+    SCOPED_TRACE(::testing::PrintToString(form));
+    std::vector<std::string> args{"plot", "--csv"};
+    for (const std::string& set : form) args.insert(args.end(), {"--set", set});
+    const auto run = runTool(withPlugin(args));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NEAR(parseCsv(run.out).at(1000.0).first, 9.0, 0.1);
+    curves.push_back(run.out);
+  }
+  for (const std::string& curve : curves) EXPECT_EQ(curve, curves.front());
+}
+
 TEST(VeltrisPlot, OutputGainAndRateAreHonoured) {
   const auto run = runTool(withPlugin({"plot", "--csv", "--rate", "32000", "--set", "Loudness=-12dB"}));
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -92,6 +111,18 @@ TEST(VeltrisPlot, PngIsWrittenAtomicallyAndDecodes) {
   for (int y = 0; y < 400; y += 3)
     for (int x = 0; x < 800; x += 3) colours.insert(*reinterpret_cast<const std::uint32_t*>(data + y * stride + 4 * x));
   EXPECT_GT(colours.size(), 10u);
+  cairo_surface_destroy(image);
+}
+
+TEST(VeltrisPlot, DashWritesTheChartToStandardOutput) {
+  TempDir dir;
+  const auto run = runTool(withPlugin({"plot", "-o", "-", "--width", "320", "--height", "200"}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+  hosttest::writeBytes(dir.file("out.png"), run.out);
+  cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file("out.png").c_str());
+  EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(image), 320);
   cairo_surface_destroy(image);
 }
 

@@ -157,6 +157,7 @@ TEST(VeltrisRenderBatch, RefusesWhatWouldClobberAnInputOrAnotherOutput) {
   for (const std::string& d : {in, other, out}) ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
   for (const char* name : {"in/a.wav", "in/b.wav", "in/a.flac", "other/a.wav"})
     hosttest::writeSoundFile(dir.file(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, tone(400, 2, 8000));
+  hosttest::writeSoundFile(dir.file("in/take.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 8000, tone(400, 2, 8000));
   hosttest::writeBytes(dir.file("in/a.raw"), "raw");
   hosttest::writeBytes(dir.file("out/previous.wav"), "the user's previous output");
   ASSERT_EQ(::symlink(in.c_str(), dir.file("link-to-in").c_str()), 0);
@@ -177,8 +178,9 @@ TEST(VeltrisRenderBatch, RefusesWhatWouldClobberAnInputOrAnotherOutput) {
        "would both be written to"},
       {"the same input twice", {a, dir.file("in/../in/a.wav"), "--out-dir", out}, 1, "would both be written"},
       {"no format from the name", {dir.file("in/a.raw"), "--out-dir", out}, 1, "--format"},
-      {"an unknown --format", {a, "--out-dir", out, "--format", "mp3"}, 1, "--format"},
-      {"--format without --out-dir", {a, dir.file("x.wav"), "--format", "wav"}, 1, "--out-dir"},
+      {"an unknown --format", {a, "--out-dir", out, "--format", "mp4"}, 1, "--format"},
+      {"--bits for a lossy input", {dir.file("in/take.ogg"), "--out-dir", out, "--bits", "16"}, 1, "--bits is for WAV"},
+      {"a --format the output's name contradicts", {a, dir.file("x.wav"), "--format", "flac"}, 1, "named as WAV"},
       {"--jobs without --out-dir", {a, dir.file("x.wav"), "--jobs", "2"}, 1, "--out-dir"},
       {"several inputs without --out-dir", {a, dir.file("in/b.wav"), dir.file("x.wav")}, 1, "--out-dir"},
       {"a preset that is not there", {a, "--out-dir", out, "--preset", dir.file("absent.fxp")}, 2, "absent.fxp"},
@@ -216,9 +218,21 @@ pid_t startTool(const std::vector<std::string>& args, const std::string& errPath
   return spawned == 0 ? child : -1;
 }
 
-// Runs the tool and sends it `signal` while a temporary file is in `dir`
-// (after a finished output when `afterOne`); the wait status, or -1 when no
-// write was caught before the tool ended.
+// True while `pid` holds a file of `dir` open: an output being written,
+// named or not (an unnamed one shows as "DIR/#INODE (deleted)").
+bool writesInto(pid_t pid, const std::string& dir) {
+  std::error_code error;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target.string().rfind(dir + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Runs the tool and sends it `signal` while it writes into `dir` (after a
+// finished output when `afterOne`); the wait status, or -1 when no write was
+// caught before the tool ended.
 int interruptWhileWriting(const std::vector<std::string>& args, const TempDir& dir, int signal, bool afterOne,
                           std::string& err) {
   const std::string errPath = dir.path() + ".stderr";
@@ -229,8 +243,7 @@ int interruptWhileWriting(const std::vector<std::string>& args, const TempDir& d
   while (!writing && std::chrono::steady_clock::now() < deadline && ::waitpid(child, nullptr, WNOHANG) == 0) {
     const auto names = dir.entries();
     const bool done = std::any_of(names.begin(), names.end(), [](const std::string& n) { return n[0] != '.'; });
-    writing = (done || !afterOne) &&
-              std::any_of(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
+    writing = (done || !afterOne) && writesInto(child, dir.path());
   }
   ::kill(child, signal);
   int status = 0;
@@ -278,19 +291,33 @@ TEST(VeltrisRenderBatch, AnInterruptedBatchLeavesOnlyWholeFiles) {
   }
 }
 
-TEST(VeltrisRenderBatch, AnInterruptedSingleRenderLeavesTheOutputAsItWas) {
+TEST(VeltrisRenderBatch, AnInterruptedOrKilledSingleRenderLeavesTheOutputAsItWas) {
   TempDir dir;
   ASSERT_EQ(runTool({"generate", dir.file("in.wav"), "--kind", "noise", "--seconds", "60", "--rate", "48000"}).exitCode,
             0);
-  TempDir out;
-  hosttest::writeBytes(out.file("out.wav"), "the user's previous output");
-  std::string err;
-  const int status = interruptWhileWriting(
-      {"render", dir.file("in.wav"), out.file("out.wav"), "--plugin", VELTRIS_PLUGIN_PATH}, out, SIGINT, false, err);
-  ASSERT_NE(status, -1) << "the output was not seen being written\n" << err;
-  ASSERT_TRUE(WIFSIGNALED(status)) << err;
-  EXPECT_EQ(out.entries(), std::vector<std::string>{"out.wav"});
-  EXPECT_EQ(hosttest::readBytes(out.file("out.wav")), "the user's previous output");
+  // Ctrl-C is handled; kill -9 gives the tool no chance to clean up, so the
+  // output must never have had a name until it was whole.
+  for (int signal : {SIGINT, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    for (const bool existing : {true, false}) {
+      SCOPED_TRACE(existing ? "over a file" : "a new file");
+      TempDir out;
+      if (existing) hosttest::writeBytes(out.file("out.wav"), "the user's previous output");
+      std::string err;
+      const int status =
+          interruptWhileWriting({"render", dir.file("in.wav"), out.file("out.wav"), "--plugin", VELTRIS_PLUGIN_PATH},
+                                out, signal, false, err);
+      ASSERT_NE(status, -1) << "the output was not seen being written\n" << err;
+      ASSERT_TRUE(WIFSIGNALED(status)) << err;
+      EXPECT_EQ(WTERMSIG(status), signal);
+      if (existing) {
+        EXPECT_EQ(out.entries(), std::vector<std::string>{"out.wav"});
+        EXPECT_EQ(hosttest::readBytes(out.file("out.wav")), "the user's previous output");
+      } else {
+        EXPECT_TRUE(out.entries().empty()) << ::testing::PrintToString(out.entries());
+      }
+    }
+  }
 }
 
 }  // namespace

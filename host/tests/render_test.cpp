@@ -106,17 +106,96 @@ TEST(VeltrisRender, SettingsHoldFromTheFirstSample) {
     ASSERT_NEAR(out.left[i], in.left[i] * gain, 0.006 * std::fabs(in.left[i]) + 1e-6) << i;
 }
 
-TEST(VeltrisRender, MonoFeedsBothChannels) {
+// A bare number is the parameter's own unit: Loudness=0 is 0 dB (not -80 dB,
+// the bottom of its range) and Gain4=6 is +6 dB.
+TEST(VeltrisRender, BareNumbersAreInTheParametersUnits) {
+  TempDir dir;
+  hosttest::writeSoundFile(dir.file("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, tone(48000, 2, 48000));
+  ASSERT_EQ(render(dir.file("in.wav"), dir.file("out.wav"),
+                   {"--set", "Loudness=0", "--set", "Gain4=6", "--set", "Freq4=440", "--set", "Width4=2"})
+                .exitCode,
+            0);
+  const auto in = read(dir.file("in.wav"));
+  const auto out = read(dir.file("out.wav"));
+  // The left channel is a 440 Hz tone, the centre of the bell.
+  EXPECT_NEAR(20 * std::log10(rms(out.left) / rms(in.left)), 6.0, 0.05);
+}
+
+TEST(VeltrisRender, MonoStaysMono) {
   TempDir dir;
   hosttest::writeSoundFile(dir.file("mono.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, tone(2000, 1, 44100));
-  ASSERT_EQ(render(dir.file("mono.wav"), dir.file("out.wav")).exitCode, 0);
+  for (const char* out : {"out.wav", "out.flac", "out.mp3"}) {
+    SCOPED_TRACE(out);
+    ASSERT_EQ(render(dir.file("mono.wav"), dir.file(out), {"--set", "Loudness=-6dB"}).exitCode, 0);
+    SF_INFO info{};
+    SNDFILE* file = sf_open(dir.file(out).c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    sf_close(file);
+    EXPECT_EQ(info.channels, 1);
+  }
   const auto in = read(dir.file("mono.wav"));
   const auto out = read(dir.file("out.wav"));
   ASSERT_EQ(out.frames(), in.frames());
-  for (std::size_t i = 0; i < in.frames(); ++i) {
-    ASSERT_NEAR(out.left[i], in.left[i], 1.5f / 32768);
-    ASSERT_EQ(out.left[i], out.right[i]);
+  const double gain = std::pow(10.0, -6.0 / 20);
+  for (std::size_t i = 0; i < in.frames(); ++i)
+    ASSERT_NEAR(out.left[i], in.left[i] * gain, 0.006 * std::fabs(in.left[i]) + 1.5 / 32768) << i;
+}
+
+TEST(VeltrisRender, LossyFormatsKeepLengthRateAndLevelAndTakeAQuality) {
+  const struct {
+    const char* extension;
+    int format;
+    int rate;
+  } cases[] = {
+      {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100},
+      {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100},
+      {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extension);
+    TempDir dir;
+    hosttest::writeSoundFile(dir.file("a.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, c.rate, tone(c.rate, 2, c.rate));
+    const std::string small = dir.file(std::string("small.") + c.extension);
+    const std::string large = dir.file(std::string("large.") + c.extension);
+    ASSERT_EQ(render(dir.file("a.wav"), small, {"--quality", "0.1", "--set", "Loudness=-6dB"}).exitCode, 0);
+    ASSERT_EQ(render(dir.file("a.wav"), large, {"--quality", "0.9", "--set", "Loudness=-6dB"}).exitCode, 0);
+    // By --format as well as by the name.
+    const std::string unnamed = dir.file("unnamed");
+    ASSERT_EQ(render(dir.file("a.wav"), unnamed, {"--format", c.extension}).exitCode, 0);
+    for (const std::string& path : {small, large, unnamed}) EXPECT_EQ(hosttest::soundFileFormat(path), c.format);
+    EXPECT_LT(hosttest::readBytes(small).size(), hosttest::readBytes(large).size());
+    const auto in = read(dir.file("a.wav"));
+    const auto out = read(large);
+    EXPECT_EQ(out.sampleRate, c.rate);
+    EXPECT_NEAR(static_cast<double>(out.frames()), static_cast<double>(in.frames()), 0.01 * c.rate);
+    EXPECT_NEAR(20 * std::log10(rms(out.left) / rms(in.left)), -6.0, 0.3);
+    EXPECT_NEAR(20 * std::log10(rms(out.right) / rms(in.right)), -6.0, 0.3);
   }
+}
+
+TEST(VeltrisRender, SixteenBitsAreDitheredReproduciblyUnlessTurnedOff) {
+  TempDir dir;
+  hosttest::writeSoundFile(dir.file("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, tone(48000, 2, 48000));
+  for (const char* out : {"a.wav", "b.wav"})
+    ASSERT_EQ(render(dir.file("in.wav"), dir.file(out), {"--bits", "16", "--set", "Loudness=-1dB"}).exitCode, 0);
+  ASSERT_EQ(render(dir.file("in.wav"), dir.file("float.wav"), {"--set", "Loudness=-1dB"}).exitCode, 0);
+  ASSERT_EQ(render(dir.file("in.wav"), dir.file("plain.wav"), {"--bits", "16", "--no-dither", "--set", "Loudness=-1dB"})
+                .exitCode,
+            0);
+  EXPECT_EQ(hosttest::soundFileFormat(dir.file("a.wav")), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  EXPECT_EQ(hosttest::readBytes(dir.file("a.wav")), hosttest::readBytes(dir.file("b.wav")));
+  const auto dithered = read(dir.file("a.wav"));
+  const auto plain = read(dir.file("plain.wav"));
+  const auto exact = read(dir.file("float.wav"));
+  ASSERT_EQ(dithered.frames(), exact.frames());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < exact.frames(); ++i) {
+    // Rounding alone is within half a step, dither adds up to one more.
+    ASSERT_NEAR(plain.left[i], exact.left[i], 0.5 / 32768 + 1e-7) << i;
+    ASSERT_NEAR(dithered.left[i], exact.left[i], 1.5 / 32768 + 1e-7) << i;
+    differing += dithered.left[i] != plain.left[i];
+  }
+  EXPECT_GT(differing, exact.frames() / 4);
 }
 
 class VeltrisRenderErrors : public ::testing::Test {
@@ -124,6 +203,7 @@ class VeltrisRenderErrors : public ::testing::Test {
   void SetUp() override {
     hosttest::writeSoundFile(dir.file("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, tone(1000, 2, 44100));
     hosttest::writeSoundFile(dir.file("six.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, 44100, tone(100, 6, 44100));
+    hosttest::writeSoundFile(dir.file("in96.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 96000, tone(100, 2, 96000));
     hosttest::writeBytes(dir.file("out.wav"), "the user's previous output");
     vsthost::FxpProgram foreign;
     foreign.uniqueId = 0x466B476E;
@@ -148,7 +228,13 @@ TEST_F(VeltrisRenderErrors, OneLineTheRightCodeAndAnUntouchedDisk) {
       {"not NAME=VALUE", {"render", in, out, "--set", "Gain4"}, 1, "NAME=VALUE"},
       {"unknown option", {"render", in, out, "--gain", "3"}, 1, "--gain"},
       {"output onto input", {"render", in, in}, 1, "--force"},
-      {"unknown output type", {"render", in, dir.file("out.mp3")}, 1, ".flac"},
+      {"unknown output type", {"render", in, dir.file("out.xyz")}, 1, ".flac"},
+      {"FLAC as float", {"render", in, dir.file("o.flac"), "--bits", "32f"}, 1, "FLAC holds 16- or 24-bit"},
+      {"bits of a lossy format", {"render", in, dir.file("o.mp3"), "--bits", "16"}, 1, "--bits is for WAV"},
+      {"quality of a lossless one", {"render", in, dir.file("o.wav"), "--quality", "0.5"}, 1, "--quality is for"},
+      {"name and format disagree", {"render", in, dir.file("o.wav"), "--format", "flac"}, 1, "named as WAV"},
+      {"a rate Opus lacks", {"render", in, dir.file("o.opus")}, 1, "Opus holds only the rates"},
+      {"a rate MP3 lacks", {"render", dir.file("in96.wav"), dir.file("o.mp3")}, 1, "not 96000 Hz"},
       {"missing input", {"render", dir.file("absent.wav"), out}, 2, "absent.wav: No such file"},
       {"not audio", {"render", dir.file("foreign.fxp"), out}, 2, "foreign.fxp"},
       {"six channels", {"render", dir.file("six.wav"), out}, 2, "6 channels"},
@@ -166,6 +252,8 @@ TEST_F(VeltrisRenderErrors, OneLineTheRightCodeAndAnUntouchedDisk) {
       {"preset save onto a dir", {"preset", "save", dir.path()}, 2, dir.path()},
       {"plot without output", {"plot"}, 1, "-o"},
       {"plot to a non-png", {"plot", "-o", dir.file("curve.jpg")}, 1, ".png"},
+      {"screenshot to a non-png", {"screenshot", "-o", dir.file("editor.jpg")}, 1, "editor.jpg.png"},
+      {"screenshot with no extension", {"screenshot", "-o", dir.file("editor")}, 1, "is a PNG"},
   };
   const std::string before = hosttest::readBytes(out);
   const auto listing = dir.entries();

@@ -61,8 +61,7 @@ Resolved resolve(const std::string& text, bool veltris = true) {
   Resolved result{false, 0.f, ""};
   int index = -1;
   EXPECT_TRUE(veltris_cli::parseAssignment(text, assignment, result.error)) << result.error;
-  EXPECT_TRUE(veltris_cli::resolveParameter(assignment.target, names, index, result.error)) << result.error;
-  if (index < 0) return result;
+  if (!veltris_cli::resolveParameter(assignment.target, names, veltris, index, result.error)) return result;
   result.ok = veltris_cli::resolveValue(assignment, index, names[static_cast<std::size_t>(index)], veltris,
                                         result.value, result.error);
   return result;
@@ -95,6 +94,22 @@ TEST(PhysicalUnits, ValuesReadBackInTheEditorAsTyped) {
       {"Loudness=+24dB", Quantity::outputGain, "24.0 dB"},
       {"Loudness=0dB", Quantity::outputGain, "0.0 dB"},
       {"Loudness=+12dB", Quantity::outputGain, "12.0 dB"},
+      // A bare number is in the parameter's own unit.
+      {"Gain4=6", Quantity::bandGain, "6.0 dB"},
+      {"Gain4=1", Quantity::bandGain, "1.0 dB"},
+      {"Gain3=-3.5", Quantity::bandGain, "-3.5 dB"},
+      {"Freq4=1000", Quantity::bandFrequency, "1000 Hz"},
+      {"Freq4=32", Quantity::bandFrequency, "32 Hz"},
+      {"Width4=0.7", Quantity::bandQ, "0.70"},
+      {"Width4=1", Quantity::bandQ, "1.00"},
+      {"Loudness=0", Quantity::outputGain, "0.0 dB"},
+      {"Loudness=-80", Quantity::outputGain, "-80.0 dB"},
+      // The LV2 ports' symbols name the same parameters.
+      {"gain4=+6dB", Quantity::bandGain, "6.0 dB"},
+      {"q4=1.4", Quantity::bandQ, "1.40"},
+      {"Q10=Q0.5", Quantity::bandQ, "0.50"},
+      {"freq2=440", Quantity::bandFrequency, "440 Hz"},
+      {"output_gain=-3", Quantity::outputGain, "-3.0 dB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.set);
@@ -138,13 +153,22 @@ TEST(PhysicalUnits, WrongUnitsRangesAndNumbersAreRefusedWithAReason) {
       {"Freq4=10Hz", true, "32 Hz to 21 kHz"},
       {"Width4=Q7", true, "Q0.1 to Q6.5"},
       {"Loudness=+25dB", true, "-80 dB to +24 dB"},
-      {"Freq4=1000", true, "Freq4=1000Hz"},
-      {"Gain4=6", true, "Gain4=6dB"},
-      {"Gain4=1.5", true, "from 0 to 1"},
-      {"Gain4=loud", true, "not a number"},
-      {"Gain4=nan", true, "not a number"},
-      {"Gain4=0x1p-2", true, "not a number"},
-      {"Gain4=Q1dB", true, "not a number"},
+      {"Gain4=30", true, "-20 dB to +20 dB"},
+      {"Freq4=0.5", true, "32 Hz to 21 kHz (a normalised value is written like 0.5n)"},
+      {"Width4=0.05", true, "(a normalised value is written like 0.05n)"},
+      {"Width4=7", true, "Q0.1 to Q6.5"},
+      {"Freq4=1000n", true, "from 0 to 1"},
+      {"Gain4=1.5n", true, "from 0 to 1"},
+      {"Gain4=-0.1n", true, "from 0 to 1"},
+      {"Gain4=6", false, "from 0 to 1"},
+      {"bypass=1", true, "not a parameter of the VST 2 plug-in"},
+      {"q4=0.7", false, "unknown parameter 'q4'"},
+      {"Gain4=loud", true, "not a value like +6dB, nor a normalised one like 0.5n"},
+      {"Gain4=nan", true, "not a value like"},
+      {"Gain4=0x1p-2", true, "not a value like"},
+      {"Gain4=Q1dB", true, "not a value like"},
+      {"Gain4=0.5nn", true, "not a value like"},
+      {"Gain4=loud", false, "not a number from 0 to 1"},
       {"Gain4=+6dB", false, "only for Veltris"},
   };
   for (const auto& c : cases) {
@@ -156,12 +180,24 @@ TEST(PhysicalUnits, WrongUnitsRangesAndNumbersAreRefusedWithAReason) {
   }
 }
 
-TEST(PhysicalUnits, PlainNumbersStayNormalised) {
-  for (const char* set : {"Gain4=0.65", "Serial=0.25", "Freq4=1", "Loudness=0"}) {
-    SCOPED_TRACE(set);
-    const Resolved r = resolve(set);
+// The explicit normalised form, for any parameter; a bare number stays
+// normalised where there is no unit: other plug-ins' and Veltris's stored
+// extras.
+TEST(PhysicalUnits, NormalisedValuesAreWrittenWithAnNOrHaveNoUnit) {
+  const struct {
+    const char* set;
+    bool veltris;
+    float value;
+  } cases[] = {
+      {"Gain4=0.65n", true, 0.65f}, {"Freq4=1n", true, 1.f},       {"Loudness=0n", true, 0.f},
+      {"Width4=0.5 N", true, 0.5f}, {"Serial=0.25", true, 0.25f},  {"40=0.125", true, 0.125f},
+      {"Gain4=0.65", false, 0.65f}, {"Gain4=0.65n", false, 0.65f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    const Resolved r = resolve(c.set, c.veltris);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_FLOAT_EQ(r.value, std::stof(std::string(set).substr(std::string(set).find('=') + 1)));
+    EXPECT_FLOAT_EQ(r.value, c.value);
   }
 }
 
@@ -179,13 +215,13 @@ TEST(ParameterNames, SuggestionsCatchSwapsAndFamilies) {
     SCOPED_TRACE(c.typed);
     int index = -1;
     std::string error;
-    EXPECT_FALSE(veltris_cli::resolveParameter(c.typed, names, index, error));
+    EXPECT_FALSE(veltris_cli::resolveParameter(c.typed, names, true, index, error));
     EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     EXPECT_EQ(error.find(c.omits), std::string::npos) << error;
   }
   int index = -1;
   std::string error;
-  EXPECT_TRUE(veltris_cli::resolveParameter("loudness", names, index, error));
+  EXPECT_TRUE(veltris_cli::resolveParameter("loudness", names, true, index, error));
   EXPECT_EQ(index, 32);
 }
 

@@ -14,7 +14,8 @@
 
 namespace vsthost {
 
-AtomicFile::AtomicFile(const std::string& destination) : destination_(destination) {
+// Windows has no unnamed files, and its tool writes to the name it is given.
+AtomicFile::AtomicFile(const std::string& destination, Temporary) : destination_(destination), shown_(destination) {
   static std::atomic<unsigned> counter{0};
   const std::size_t slash = destination.find_last_of("/\\");
   const std::string dir = slash == std::string::npos ? "" : destination.substr(0, slash + 1);

@@ -109,6 +109,7 @@ bool readAudio(const std::string& path, StereoAudio& audio, std::string& error) 
     audio.left[i] = sampleAt(frame, format, bits);
     audio.right[i] = channels == 2 ? sampleAt(frame + bits / 8u, format, bits) : audio.left[i];
   }
+  audio.channels = channels;
   return true;
 }
 
@@ -124,7 +125,8 @@ int outputFormatFor(const std::string& path, int /*sourceFormat*/, std::string& 
 bool writeAudio(const std::string& path, const StereoAudio& audio, std::string& error) {
   if (outputFormatFor(path, 0, error) == 0) return false;
   const std::uint32_t frames = static_cast<std::uint32_t>(audio.frames());
-  const std::uint32_t dataBytes = frames * 8u;
+  const std::uint16_t channels = audio.channels == 1 ? 1 : 2;
+  const std::uint32_t dataBytes = frames * 4u * channels;
   std::string out;
   out.reserve(44 + dataBytes);
   out += "RIFF";
@@ -132,15 +134,16 @@ bool writeAudio(const std::string& path, const StereoAudio& audio, std::string& 
   out += "WAVEfmt ";
   put32(out, 16);
   put16(out, kFormatFloat);
-  put16(out, 2);
+  put16(out, channels);
   put32(out, static_cast<std::uint32_t>(audio.sampleRate));
-  put32(out, static_cast<std::uint32_t>(audio.sampleRate) * 8u);
-  put16(out, 8);
+  put32(out, static_cast<std::uint32_t>(audio.sampleRate) * 4u * channels);
+  put16(out, static_cast<std::uint16_t>(4u * channels));
   put16(out, 32);
   out += "data";
   put32(out, dataBytes);
   for (std::uint32_t i = 0; i < frames; ++i) {
-    for (float sample : {audio.left[i], audio.right[i]}) {
+    for (std::uint16_t c = 0; c < channels; ++c) {
+      const float sample = c == 0 ? audio.left[i] : audio.right[i];
       std::uint32_t raw;
       std::memcpy(&raw, &sample, sizeof raw);
       put32(out, raw);

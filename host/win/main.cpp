@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   CLI::App app{"A VST 2 host for the command line, made for the Veltris equaliser.", "veltris"};
   app.require_subcommand(1);
   app.fallthrough(false);
+  addVersionOption(app);
   // Every option is spelt -x or --name; a path that starts with a slash (a
   // Unix path under wine, a drive's root on Windows) is a path, not /option.
   app.allow_windows_style_options(false);

@@ -66,7 +66,8 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     info = open(sys.argv[1]).read()
-    units = units_by_symbol(open(sys.argv[2]).read())
+    turtle = open(sys.argv[2]).read()
+    units = units_by_symbol(turtle)
     problems = []
 
     def want(ok, what):
@@ -76,6 +77,8 @@ def main():
     want("Class:             Parametric EQ Plugin" in info, "class is not lv2:ParaEQPlugin")
     want(re.search(r"Optional Features: " + re.escape(LV2) + "hardRTCapable", info), "hardRTCapable not optional")
     want("Required Features" not in info, "the plug-in requires a feature")
+    want(re.search(r"^\tAuthor:\s+Qorn$", info, re.M), "the author is not Qorn")
+    want(re.search(r"doap:license <http://opensource\.org/licenses/mit>", turtle), "the licence is not MIT")
     ui = re.search(r"UIs:\s*\n\s*urn:qorn:veltris:ui\s*\n\s*Class:\s*(\S+)\s*\n\s*Binary:\s*file://(\S+)", info)
     want(ui and ui.group(1).endswith("#X11UI"), "no X11 UI listed for the plug-in")
     if ui:

@@ -40,7 +40,7 @@ drawn_strip() {
 convert linux.png -background black -flatten rgb:linux.rgb
 
 # A reference drawn by the same GDI code with the value set from the host.
-start_gui --set Gain1=0.75
+start_gui --set Gain1=0.75n
 wait_for drawn_strip reference.png || { cat reference.png.check; fail "the strip is not drawn as on Linux"; }
 stop_gui
 

@@ -25,7 +25,7 @@ settings=(
   ""
   "--set Gain4=+6dB --set Freq4=1kHz --set Width4=Q1.4"
   "--set Gain1=-20dB --set Freq1=21kHz --set Width1=Q0.1 --set Gain10=+20dB --set Freq10=32Hz --set Width10=Q6.5"
-  "--set Loudness=-80dB --set Gain5=0.123457 --set Width7=0.999 --set Freq2=0.0001"
+  "--set Loudness=-80dB --set Gain5=0.123457n --set Width7=0.999n --set Freq2=0.0001n"
   "--set Loudness=+24dB"
   "--preset vocal.fxp --set Gain9=+4dB"
 )

@@ -41,7 +41,7 @@ cat "$work/events.txt"
 check_band4_drag "$(cat "$work/events.txt")"
 
 # The gain box now reads as band 1's does at the same value: "10.0 dB".
-"$tool" screenshot --plugin "$plugin" --set Gain1=0.75 -o "$work/reference.png"
+"$tool" screenshot --plugin "$plugin" --set Gain1=0.75n -o "$work/reference.png"
 differing=$(differing_pixels "$outdir/gui-after-drag.png" "$work/reference.png" $gain_box_crop)
 [ "$differing" = 0 ] || fail "the gain box differs from '10.0 dB' in $differing pixels"
 echo "PASS"

@@ -63,7 +63,7 @@ gui=""
 diff -u "$work/expected.txt" "$work/events.txt" || fail "the host heard other edits than one per notch"
 
 # The gain box reads as band 1's does when set to 0.5202 ("0.8 dB").
-"$tool" screenshot --plugin "$plugin" --set Gain1=0.5202 -o "$work/reference.png"
+"$tool" screenshot --plugin "$plugin" --set Gain1=0.5202n -o "$work/reference.png"
 differing=$(differing_pixels "$outdir/gui-after-wheel.png" "$work/reference.png" $gain_box_crop)
 [ "$differing" = 0 ] || fail "the gain box differs from the reference in $differing pixels"
 echo "PASS"

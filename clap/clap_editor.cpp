@@ -1,0 +1,165 @@
+// The editor as CLAP's gui extension: the same strip, embedded in the host's
+// window, idled and fed its input on the host's main-thread timer (and its
+// file-descriptor callback where it has one), never on a thread of ours. The
+// editor's edits go to the effect at once and to the host as value events
+// with gestures in the next process or flush.
+#include <cstring>
+#include <new>
+
+#include "clap/clap_equaliser.h"
+#include "clap/clap_parameters.h"
+#include "editor/eq_editor.h"
+#include "vstgui/cframe.h"
+
+namespace veltris_clap {
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kWindowApi = clapabi::kWindowApiWin32;
+#else
+constexpr const char* kWindowApi = clapabi::kWindowApiX11;
+#endif
+
+constexpr std::uint32_t kIdlePeriodMs = 30;
+
+}  // namespace
+
+bool ClapEqualiser::guiCreate(const char* api, bool isFloating) {
+  if (!onMainThread("gui.create") || editor != nullptr) return false;
+  if (isFloating || api == nullptr || std::strcmp(api, kWindowApi) != 0) return false;
+  editor.reset(new (std::nothrow) EqEditor(*this));
+  return editor != nullptr;
+}
+
+void ClapEqualiser::stopEditorCallbacks() {
+  if (timerRegistered) hostTimers->unregisterTimer(host, timerId);
+  timerRegistered = false;
+  timerId = clapabi::kInvalidId;
+  if (registeredFd >= 0) hostFds->unregisterFd(host, registeredFd);
+  registeredFd = -1;
+}
+
+void ClapEqualiser::guiDestroy() {
+  if (editor != nullptr && onMainThread("gui.destroy")) closeEditor();
+}
+
+void ClapEqualiser::closeEditor() {
+  if (editor == nullptr) return;
+  stopEditorCallbacks();
+  editor->close();
+  editor.reset();
+  editorOpen = false;
+}
+
+bool ClapEqualiser::guiSetParent(const clapabi::Window& window) {
+  if (!onMainThread("gui.set_parent") || editor == nullptr || editorOpen) return false;
+  if (window.api == nullptr || std::strcmp(window.api, kWindowApi) != 0) return false;
+#ifdef _WIN32
+  void* parent = window.win32;
+#else
+  void* parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window.x11));
+#endif
+  if (parent == nullptr || editor->open(parent) == 0) return false;
+  editorOpen = true;
+  for (std::uint32_t i = 0; i < parameterCount(); ++i) {
+    const eq::ParameterInfo& row = *parameterAt(i);
+    shownValues[row.index] = effectValueOf(row);
+  }
+  if (hostTimers != nullptr) timerRegistered = hostTimers->registerTimer(host, kIdlePeriodMs, &timerId);
+#ifndef _WIN32
+  // The editor's input wakes the host's run loop at once, not at the next tick.
+  const CFrame* frame = editor->getFrame();
+  const int descriptor = frame != nullptr ? frame->getEventDescriptor() : -1;
+  if (hostFds != nullptr && descriptor >= 0 &&
+      hostFds->registerFd(host, descriptor, clapabi::kFdRead | clapabi::kFdError)) {
+    registeredFd = descriptor;
+  }
+#endif
+  return true;
+}
+
+bool ClapEqualiser::guiGetSize(std::uint32_t& width, std::uint32_t& height) {
+  if (!onMainThread("gui.get_size") || editor == nullptr) return false;
+  vst2::ERect* rect = nullptr;
+  editor->getRect(&rect);
+  if (rect == nullptr) return false;
+  width = static_cast<std::uint32_t>(rect->right - rect->left);
+  height = static_cast<std::uint32_t>(rect->bottom - rect->top);
+  return true;
+}
+
+// Kept for when the strip draws at a scale; it draws at 1 for now.
+bool ClapEqualiser::guiSetScale(double scale) {
+  if (!onMainThread("gui.set_scale") || !(scale > 0.0 && scale <= 16.0)) return false;
+  guiScale = scale;
+  return true;
+}
+
+bool ClapEqualiser::guiShow() { return onMainThread("gui.show") && editorOpen; }
+bool ClapEqualiser::guiHide() { return onMainThread("gui.hide") && editorOpen; }
+
+// Values the host changed (automation, its own controls, a state load) reach
+// the editor here, on the main thread, so the audio thread never touches it.
+void ClapEqualiser::showHostValuesInEditor() {
+  for (std::uint32_t i = 0; i < parameterCount(); ++i) {
+    const eq::ParameterInfo& row = *parameterAt(i);
+    if (row.quantity == eq::Quantity::bypass) continue;
+    const float value = effectValueOf(row);
+    if (value == shownValues[row.index]) continue;
+    shownValues[row.index] = value;
+    editor->setParameter(row.index, value);
+  }
+}
+
+void ClapEqualiser::onTimer(clapabi::Id timer) {
+  if (!onMainThread("on_timer") || !editorOpen || !timerRegistered || timer != timerId) return;
+  showHostValuesInEditor();
+  editor->idle();
+}
+
+void ClapEqualiser::onFd(int fd, std::uint32_t) {
+  if (!onMainThread("on_fd") || !editorOpen || fd < 0 || fd != registeredFd) return;
+  showHostValuesInEditor();
+  editor->idle();
+}
+
+float ClapEqualiser::getParameter(long index) {
+  return index >= 0 && index < eq::kNumParams ? effect.getParameter(static_cast<vst2::int32>(index)) : 0.0f;
+}
+
+void ClapEqualiser::queueForHost(const OutgoingEvent& event) {
+  if (!outgoing.push(event)) log(clapabi::kLogWarning, "Veltris: an editor change could not be queued for the host");
+  // Outside processing only a flush collects them.
+  if (!processing.load() && hostParams != nullptr) hostParams->requestFlush(host);
+}
+
+void ClapEqualiser::setParameterAutomated(long index, float value) {
+  if (index < 0 || index >= eq::kNumParams) return;
+  effect.setParameter(static_cast<vst2::int32>(index), value);
+  const eq::ParameterInfo* row = eq::parameterInfoForIndex(static_cast<int>(index));
+  if (row == nullptr || parameterWithId(row->id) == nullptr) return;  // the band selector
+  const float stored = effect.getParameter(static_cast<vst2::int32>(index));
+  shownValues[index] = stored;
+  queueForHost({OutgoingEvent::value, row->id, plainValue(*row, stored)});
+  // With the transport stopped this is all that tells Qtractor of the change.
+  if (hostState != nullptr) hostState->markDirty(host);
+}
+
+namespace {
+const eq::ParameterInfo* rowOfEditorIndex(long index) {
+  return index >= 0 && index < eq::kNumParams ? eq::parameterInfoForIndex(static_cast<int>(index)) : nullptr;
+}
+}  // namespace
+
+void ClapEqualiser::beginEdit(long index) {
+  const eq::ParameterInfo* row = rowOfEditorIndex(index);
+  if (row != nullptr && parameterWithId(row->id) != nullptr) queueForHost({OutgoingEvent::gestureBegin, row->id, 0.0});
+}
+
+void ClapEqualiser::endEdit(long index) {
+  const eq::ParameterInfo* row = rowOfEditorIndex(index);
+  if (row != nullptr && parameterWithId(row->id) != nullptr) queueForHost({OutgoingEvent::gestureEnd, row->id, 0.0});
+}
+
+}  // namespace veltris_clap

@@ -1,0 +1,140 @@
+// veltris.clap's editor embedded in a window of the host's on a real X
+// server, idled on the host's timer and descriptor callbacks as Qtractor
+// does; a drag reaches the host as a gesture of value events in the next
+// flush, with request_flush and mark_dirty along the way.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "clap_test_host.h"
+#include "host/validate/host_display.h"
+
+namespace {
+
+using clap_test::Host;
+using clap_test::Instance;
+using clap_test::Library;
+
+// One round of the host's run loop: the descriptor if it turned readable,
+// else the timer.
+void runLoopRound(const Instance& i, const Host& host) {
+  const clapabi::PluginPosixFdSupport* fds =
+      static_cast<const clapabi::PluginPosixFdSupport*>(i.plugin->getExtension(i.plugin, clapabi::kExtPosixFdSupport));
+  if (!host.fds.empty()) {
+    pollfd watched{host.fds.front(), POLLIN, 0};
+    if (poll(&watched, 1, 30) == 1) {
+      fds->onFd(i.plugin, host.fds.front(), clapabi::kFdRead);
+      return;
+    }
+  }
+  if (!host.timers.empty()) i.timer->onTimer(i.plugin, host.timers.front().id);
+}
+
+TEST(ClapEditor, EmbeddedFixedAndIdledOnTheHostsCallbacks) {
+  Library library(clap_test::pluginPath());
+  Host host(true);
+  Instance i(library, host);
+  ASSERT_NE(i.gui, nullptr);
+  const clapabi::Plugin* p = i.plugin;
+  EXPECT_TRUE(i.gui->isApiSupported(p, "x11", false));
+  EXPECT_FALSE(i.gui->isApiSupported(p, "x11", true));
+  EXPECT_FALSE(i.gui->isApiSupported(p, "win32", false));
+  EXPECT_FALSE(i.gui->create(p, "x11", true));
+  ASSERT_TRUE(i.gui->create(p, "x11", false));
+  EXPECT_FALSE(i.gui->create(p, "x11", false));
+  std::uint32_t width = 0, height = 0;
+  ASSERT_TRUE(i.gui->getSize(p, &width, &height));
+  EXPECT_EQ(width, 255u);
+  EXPECT_EQ(height, 30u);
+  EXPECT_FALSE(i.gui->canResize(p));
+  EXPECT_FALSE(i.gui->setSize(p, 400, 60));
+  EXPECT_TRUE(i.gui->setScale(p, 2.0));
+
+  validate::HostDisplay display;
+  ASSERT_TRUE(display.available());
+  const auto parent = display.makeParent(300, 60);
+  clapabi::Window window{};
+  window.api = "x11";
+  window.x11 = static_cast<unsigned long>(parent);
+  ASSERT_TRUE(i.gui->setParent(p, &window));
+  EXPECT_TRUE(i.gui->show(p));
+  display.sync();
+  ASSERT_EQ(display.children(parent).size(), 1u);
+  ASSERT_EQ(host.timers.size(), 1u);
+  EXPECT_LE(host.timers.front().periodMs, 50u);
+  EXPECT_EQ(host.fds.size(), 1u);
+
+  // Band 1's gain box, dragged up with the real pointer while nothing
+  // processes; the drag runs while the editor's rounds do.
+  const auto editorWindow = display.children(parent).front();
+  for (int round = 0; round < 5; ++round) runLoopRound(i, host);
+  const std::string drag = "xdotool mousemove --window " + std::to_string(editorWindow) +
+                           " 45 15 mousedown 1 sleep 0.2 mousemove_relative -- 0 -20 sleep 0.2 mousemove_relative -- "
+                           "0 -20 sleep 0.2 mouseup 1 >/dev/null 2>&1 &";
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool not installed";
+  ASSERT_EQ(std::system(drag.c_str()), 0);
+  clap_test::OutputEvents out;
+  clap_test::InputEvents none;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto ended = [&out] {
+    for (const auto& e : out.events) {
+      if (e.type == clapabi::kEventParamGestureEnd) return true;
+    }
+    return false;
+  };
+  while (!ended() && std::chrono::steady_clock::now() < until) {
+    runLoopRound(i, host);
+    i.params->flush(p, none.list(), out.list());
+  }
+  ASSERT_GE(out.events.size(), 3u);
+  EXPECT_EQ(out.events.front().type, clapabi::kEventParamGestureBegin);
+  EXPECT_EQ(out.events.back().type, clapabi::kEventParamGestureEnd);
+  for (const auto& e : out.events) EXPECT_EQ(e.id, 0u);  // band 1's gain
+  const auto& last = out.events[out.events.size() - 2];
+  ASSERT_EQ(last.type, clapabi::kEventParamValue);
+  EXPECT_GT(last.value, 0.0);  // up raises it
+  EXPECT_EQ(i.value(0), last.value);
+  EXPECT_GT(host.requestFlushCalls.load(), 0);
+  EXPECT_GT(host.markDirtyCalls.load(), 0);
+
+  EXPECT_TRUE(i.gui->hide(p));
+  i.gui->destroy(p);
+  EXPECT_TRUE(host.timers.empty());
+  EXPECT_TRUE(host.fds.empty());
+  display.sync();
+  EXPECT_TRUE(display.children(parent).empty());
+  // Again, for a host that opens the editor a second time.
+  ASSERT_TRUE(i.gui->create(p, "x11", false));
+  ASSERT_TRUE(i.gui->setParent(p, &window));
+  i.gui->destroy(p);
+  display.destroy(parent);
+}
+
+// A host without timers or descriptors still gets a window, and the plug-in
+// closes it with itself when the host never destroys the editor.
+TEST(ClapEditor, HostWithoutCallbacksAndNoDestroy) {
+  Library library(clap_test::pluginPath());
+  Host host(false);
+  validate::HostDisplay display;
+  ASSERT_TRUE(display.available());
+  const auto parent = display.makeParent(300, 60);
+  {
+    Instance i(library, host);
+    ASSERT_TRUE(i.gui->create(i.plugin, "x11", false));
+    clapabi::Window window{};
+    window.api = "x11";
+    window.x11 = static_cast<unsigned long>(parent);
+    ASSERT_TRUE(i.gui->setParent(i.plugin, &window));
+    display.sync();
+    EXPECT_EQ(display.children(parent).size(), 1u);
+  }
+  display.sync();
+  EXPECT_TRUE(display.children(parent).empty());
+  display.destroy(parent);
+}
+
+}  // namespace
