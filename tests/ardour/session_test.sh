@@ -50,10 +50,10 @@ run_lua() {  # script log
 # Ardour 7.3 corrupts its own heap around its exports, with or without any
 # plug-in in the session: glibc aborts it (or it segfaults) as an export
 # ends, in ExportHandler::finish_timespan on the process thread, or later as
-# the session is torn down.  About half of the processes that export die
-# so, most of them after the script's last line.  A process that got as far
-# as its OK line has done and checked its work, which the files it left are
-# checked for next; its end is reported, not failed.
+# the session is torn down.  A third to a half of the processes that export
+# die so, most of them after the script's last line.  A process that got as
+# far as its OK line has done and checked its work, which the files it left
+# are checked for next; its end is reported, not failed.
 report_crash_after_ok() {  # status step
     [ "$1" -eq 0 ] || echo "note: ardour7-lua ended with status $1 after the $2 had passed (Ardour's own teardown)"
 }
