@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times `veltris render IN… --out-dir DIR` on one batch of noise files with
 # --jobs 1, 2, 4, 8 and one per processor, interleaved round by round, and
 # prints each one's median wall time and its speed-up over one job.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times processReplacing of Veltris, its plain reference cascade and the peer
 // equalisers found on this machine, interleaved in one run, and prints the
 // tables for the README. Usage: veltris_bench [--rounds N] [--frames N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings that make each equaliser really filter, found through each
 // plug-in's own parameter names and display texts.
 #pragma once

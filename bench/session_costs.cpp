@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session_costs.h"
 
 #include <xcb/xcb.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a session pays besides the audio: bringing a plug-in up, opening its
 // editor, and many instances processed in turn as a session with an
 // equaliser on every track runs them.

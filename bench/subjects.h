@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmark times: something that processes stereo blocks, either a
 // plug-in loaded through the project's host or one of Veltris's kernels
 // called directly.

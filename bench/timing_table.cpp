@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timing_table.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interleaved timing of several cases and the tables printed from it.
 #pragma once
 

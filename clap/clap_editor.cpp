@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor as CLAP's gui extension: the same strip, embedded in the host's
 // window, idled and fed its input on the host's main-thread timer (and its
 // file-descriptor callback where it has one), never on a thread of ours. The

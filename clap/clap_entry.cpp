@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's one export, `clap_entry`, its factory of the one plug-in and
 // the C functions behind the plug-in's and its extensions' tables. Every
 // function checks what the host hands it and lets nothing escape into it.

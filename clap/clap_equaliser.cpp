@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "clap/clap_equaliser.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One CLAP instance of the equaliser: the effect, the host's extensions as
 // it offers them, and the translation of CLAP's calls into the effect's.
 // The C callbacks (clap_entry.cpp) check the pointers and forward here; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which of the table's rows a CLAP host sees and in which units: every row a
 // user sets (the band parameters, the output gain, the bypass), in the
 // table's order. A host's generic slider is linear in the plain value, so the

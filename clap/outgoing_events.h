@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the editor tells the host (values and gestures), on their way from
 // the main thread to the next process or flush, which hands them to the
 // host's output list. One producer (the main thread) and one consumer at a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Dependence runs one way: the DSP and the VST 2 interface know nothing above
 # them; the toolkit (vstgui/) knows no plug-in format; the controls know the
 # toolkit, the editor the controls; nothing but core/ and what stands on it

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Turns files into a C++ table of numbered resources, linked into the module that
 # owns them, so that the module reads no files at run time.
 #

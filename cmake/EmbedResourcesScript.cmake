@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Script half of veltris_embed_resources: writes OUTPUT from PAIRS (id=file|id=file...).
 string(REPLACE "|" ";" pairs "${PAIRS}")
 set(body "// Generated at build time from the bitmap files; do not edit.\n#include \"vstgui/resources.h\"\n\nnamespace {\n")

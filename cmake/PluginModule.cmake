@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Linux build's loadable plug-in libraries (the VST 2 library, the LV2
 # bundle's DSP and UI libraries): named as hosts look for them, exporting only
 # what the folder's exports.map lists, and linked with no symbol left open.

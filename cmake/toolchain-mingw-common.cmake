@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the two mingw-w64 toolchain files share, included by each after it has
 # set CMAKE_SYSTEM_PROCESSOR and VELTRIS_MINGW_PREFIX (the compilers' triplet).
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "controls/cparam_display_control.h"
 
 #include <cstdio>

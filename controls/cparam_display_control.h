@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A number box: shows a value as text over a bitmap and changes it when the
 // user drags across it (right or up increases), finely with Shift.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The classic entry name, which hosts look for when VSTPluginMain is missing,
 // and the only one of the 32-bit Windows DLL. C++ reserves `main` for a
 // program's own, so the symbol is named at the assembler level, with the

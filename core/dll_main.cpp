@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows start-up hook: the loader hands the module's handle to DllMain
 // before any entry point can run.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's outward face: the entry point that a host looks up.
 #include "core/entry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/eq_effect.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The equaliser as the host drives it: 45 parameters, one program, identity,
 // and the processing state behind process and processReplacing.
 #pragma once

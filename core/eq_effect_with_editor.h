@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The effect that the entry point hands out: the equaliser with its editor,
 // to which every parameter change is passed on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/eq_program.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One stored sound setting: the ten bands, the output gain and a name.
 #pragma once
 

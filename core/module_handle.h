@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Records the module's own handle in moduleInstance where no start-up hook

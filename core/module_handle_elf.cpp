@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On ELF systems nothing runs at load with the module's handle in hand, so the
 // entry point finds it: the address of any function of this library finds the
 // module it was loaded from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Who made the plug-in and which release it is: every format's descriptor,
 // the tool's --version and the LV2 description read these. The version comes
 // from the build's project() (CMakeLists.txt), which the packages read too.

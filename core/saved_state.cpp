@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/saved_state.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk that the VST 3 and the CLAP plug-in save and restore: the
 // program's values by parameter ID, versioned and checksummed, so that a later
 // release's chunk still loads what this one knows and a truncated, corrupt or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dsp/band_design.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Band filter design: pure functions from physical settings to normalised
 // biquad coefficients. They allocate nothing and touch no state.
 #pragma once

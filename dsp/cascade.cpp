@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dsp/cascade.h"
 
 #include "dsp/cascade_kernels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ten-band cascade with its output gain glide and level metering, for a
 // stretch of samples over which the coefficients and the gain target are fixed.
 #pragma once

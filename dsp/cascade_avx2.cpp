@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cascade on 256-bit vectors. Only this file is compiled for AVX2 and
 // FMA, and runCascade calls it only where the CPU has both.
 //

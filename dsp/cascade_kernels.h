@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector forms of the cascade, one per instruction set. runCascade picks
 // one when the library loads; tests and the benchmark may call either directly
 // (the AVX2 one only where avx2KernelUsable() says so).

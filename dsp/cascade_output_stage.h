@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What follows the cascade, on vectors of floats (T::Vec) of one instruction
 // set: the input staged with its offset, and the output gain's glide, the
 // level meter and the output, sample for sample as the plain form has them.

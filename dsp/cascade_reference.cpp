@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dsp/cascade_reference.h"
 
 #include <cmath>

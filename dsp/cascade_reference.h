@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cascade in its plain scalar form, one band and one channel at a time.
 // It is the yardstick that the vector kernels are measured against and stays
 // as readable as the arithmetic allows.

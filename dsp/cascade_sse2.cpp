@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cascade on 128-bit vectors, which every x86-64 has.
 //
 // SSE2 has no fused multiply-add, and emulating one would cost several times

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector kernels' cascade. Each band is the identity plus a correction
 // on a direct-form-II state (the table's SectionForm): w = x - a1·w1 - a2·w2,
 // a shelf's output y = x + e0·w + e1·w1 + e2·w2 and a bell's, whose b1 is its

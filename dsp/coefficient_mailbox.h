@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hands a coefficient table from a non-audio thread to the audio thread whole.
 // The audio thread never waits: if a table is being written when it looks, it
 // takes it on its next look. A poster waits only while the audio thread copies.

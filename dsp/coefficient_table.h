@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the processing loop runs: one normalised biquad per band, indexed by
 // band number 1 to 10, and the reciprocal sample rate that the gain glide uses.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Peak follower of the output level: instant attack, a fixed decay per
 // sample, read out on a logarithmic headroom scale where full scale is 0.75.
 #pragma once

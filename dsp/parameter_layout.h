@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which parameter is which, as hosts number them. The effect, its editor, the
 // tool and the validator all name parameters by these numbers, so this is the
 // one place they are written.

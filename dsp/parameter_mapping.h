@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one place where normalised parameter values become physical units. The
 // filters, the gain stage and every text or plot that shows these quantities
 // use these functions, so what the user reads is what the filters do.

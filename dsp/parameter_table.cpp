@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dsp/parameter_table.h"
 
 #include <array>

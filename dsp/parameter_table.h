@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each parameter a user can set or read is: its names, unit, range,
 // default, the texts a host shows and the parse of what a user types. Every
 // format wrapper, the tool, the editor and the validator read this table, so

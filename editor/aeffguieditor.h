@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor base: the VST 2 adapter between the toolkit and the effect. It
 // attaches itself to its effect as the effect's editor, holds the window
 // rectangle and, while a window is open, the frame, and answers the frame's

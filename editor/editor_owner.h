@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything the editor needs of what it edits. The editor reaches its effect
 // and its host through this alone, so any plug-in format can carry it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/eq_editor.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The equaliser's editor: a strip that shows one band at a time. It exists as
 // long as its effect; the window comes and goes with open and close. It reads
 // and sets values only through its owner (editor/editor_owner.h, which also

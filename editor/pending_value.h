@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One value waiting for a box, with the parameter it belongs to, in one word
 // so that a reader never pairs an index with another index's value. Any
 // thread posts; the editor's thread takes. A post overwrites what was not yet

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/value_texts.h"
 
 #include <cmath>

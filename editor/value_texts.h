@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts that the editor's boxes show, from the parameter table's maps,
 // which the filters and the gain stage use too. The tool prints and matches
 // the same texts, so a value typed on its command line reads back in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sequences of dispatcher calls with fuzzed opcodes, indices and values.
 // Pointer arguments are always valid buffers of the sizes hosts pass;
 // editor opcodes are left out, as there is no display to give them.

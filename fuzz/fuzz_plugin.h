@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in a fuzz target drives: loaded once per process from the path
 // in VELTRIS_FUZZ_PLUGIN (or the one the build names), opened and resumed.
 #pragma once

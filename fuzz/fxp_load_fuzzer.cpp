@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as an .fxp program: the loader refuses or applies it, and the
 // block rendered afterwards must be finite.
 #include <cstdint>

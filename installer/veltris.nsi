@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; The Windows installer: the VST 2 DLLs into the folders the user picks, and
 ; each further plug-in format into the one folder its hosts scan. Built by
 ; scripts/build-windows-installer.sh, which defines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lv2/bundle_description.h"
 
 #include "core/product.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bundle's descriptions other than the ports: the manifest a host reads
 // first, the UI's description, and what the plug-in says of its project.
 // They are written from the URIs in port_layout.h and the product's name and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lv2/port_layout.h"
 
 namespace veltris_lv2 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LV2 plug-in's ports: which effect parameter each control port drives,
 // in which unit, and the conversions between the port's real units and the
 // effect's normalised values. The DSP wrapper, the UI and the Turtle writer

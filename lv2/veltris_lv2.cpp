@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The equaliser behind LV2's plug-in interface. Port values in real units
 // become the same parameter sets a VST 2 host makes, so the refresh, the glide
 // and the meter run exactly as they do there; the effect itself is unchanged.

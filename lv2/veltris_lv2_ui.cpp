@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor as an LV2 UI: the same strip, embedded in the host's window and
 // driven by the host's idle. The editor's owner here is the host's side of the
 // ports: values arrive as port events in real units, and the editor's changes

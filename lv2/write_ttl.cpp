@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the bundle's Turtle files: the plug-in's description from the port
 // layout, so that the ranges and defaults a host reads are the ones the
 // wrapper converts with, and the manifest and the UI's description from the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the editor's four bitmaps as 24-bit Windows bitmaps, at 1x, 2x and 3x.
 
 Each bitmap is described once in the editor's own pixels; a drawing at scale k

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the plug-in, installs it into ~/.vst (VST 2), ~/.vst3 (VST 3),
 # ~/.lv2 (LV2) and ~/.clap (CLAP) and the tool into ~/.local/bin, and
 # equalises a demo signal with them.

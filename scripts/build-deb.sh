@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages veltris-vst, veltris-vst3, veltris-lv2, veltris-clap and veltris-tools from a
 # copy of the sources under OUT_DIR (default build-deb/), so the source tree
 # gets none of the build's files. debian/changelog is written there from the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Windows installer, OUT_DIR/veltris-VERSION-windows-setup.exe, with
 # NSIS (Debian's nsis) from the plug-ins scripts/build-windows.sh has built:
 # build-win64/veltris.dll (needed), build-win32/veltris.dll (offered as an

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Packs the Windows plug-ins that have been built into one zip with a short
 # text on where they go: build-win32/veltris.dll (scripts/build-windows.sh) and
 # the 64-bit build-win64/veltris.dll when it is there, and one VST 3 bundle

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Windows DLLs, build-win32/veltris.dll for 32-bit hosts and
 # build-win64/veltris.dll for 64-bit ones, each with the VST 3 bundle's module
 # (vst3-bundles/veltris.vst3/Contents/x86-win or x86_64-win), the Windows host

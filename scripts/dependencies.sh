@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the other scripts: makes sure the Debian packages they need are
 # installed, installing them when run as root and saying what to run otherwise.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang, the plug-in they load
 # coverage-instrumented with them (build-fuzz), and runs each for SECONDS
 # (default 300) from its seed corpus in fuzz/corpus. The fuzzers grow a copy

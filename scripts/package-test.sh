@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages (scripts/build-deb.sh), checks them with
 # lintian, installs them into this machine's /usr with apt-get and checks what
 # a user gets: `veltris` on the PATH loading /usr/lib/vst/veltris.so, Ardour

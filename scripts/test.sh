@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs every test: a plain build with the real-host tests and the
 # 32- and 64-bit Windows DLLs under wine, then the suite under AddressSanitizer with
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; `veltris validate` on

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a build for the current user, where hosts and the shell look
 # without root: the VST 2 plug-in into ~/.vst, the VST 3 bundle into ~/.vst3,
 # the LV2 bundle into ~/.lv2, the CLAP plug-in into ~/.clap, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `veltris validate` in CI: in full on the plain build of Veltris, in --quick on
 # the peer plug-ins Debian ships (a check of the validator itself), and the
 # families that fit under AddressSanitizer + UBSan and ThreadSanitizer; then

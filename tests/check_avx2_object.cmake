@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The AVX2 kernel's object defines no weak code. A weak (inline or template)
 # function compiled there for AVX2 could be the copy the linker keeps for
 # every caller, SSE2 code included, and would crash processors without AVX2.

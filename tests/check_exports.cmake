@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The library exports its entry points and nothing else: the VST 2 library's
 # two unless EXPECTED lists others (sorted, separated by semicolons).
 if(NOT DEFINED EXPECTED)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Once every test of a binary has run: hands back what cairo and fontconfig
 // keep for the whole process (font caches), so that the leak checker sees
 // only what the code under test left behind. The plug-in itself never does

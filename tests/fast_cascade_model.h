@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cascade in extended precision, with the same coefficients, glide and
 // meter as the plug-in: what the double-precision forms are measured against.
 // The low bands amplify rounding, so a form is judged by its error relative

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads the built plug-in the way a host does, for tests that check what a
 // host can observe through the binary interface.
 #pragma once

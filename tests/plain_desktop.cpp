@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor draws at the scale the desktop asks for. The tests that look at
 // its pixels and sizes at 1x must not see the desktop of whoever runs them,
 // so these test programs run as on a desktop that asks for nothing (the X11

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the shell tests that work in a throw-away directory share: how they
 # skip and fail, and the directory itself. Sourced, not executed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pointer that replays a script of button words and positions, for driving
 // the controls' modal loops without a window system.
 #pragma once

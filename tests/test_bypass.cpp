@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bypass against the plain reference cascade and against an effect that
 // is never bypassed: the switch fades over a whole number of samples, no
 // step in the output is larger than the signals' own, the bypassed output is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor drawn in memory: what opening builds, how values move between the
 // boxes, the effect and the host, and what idle shows.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor with an owner of its own and no VST 2 effect behind it, as a
 // second plug-in format drives it: values in through the owner, gestures and
 // automation out through it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor at a scale: its size, what it draws, and that it feels as at 1x.
 #include <gtest/gtest.h>
 

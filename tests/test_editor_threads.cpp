@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor opened and closed over and over on its own thread while the
 // host's other threads set parameters and process audio.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation failures at the entry point. Each test runs in a process of its
 // own (the failure of an editor allocation is remembered process-wide).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector kernels against the plain reference: the same state carried
 // across any split, nothing written outside the stretch, and an error against
 // the extended-precision model no larger than twice the reference's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The effect's processing against a model of it that runs the plain reference
 // and the double-precision cascade sample by sample on the same timeline:
 // refreshes every 10000 samples, program changes from the next sample, any

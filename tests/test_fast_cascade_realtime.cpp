@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The audio path allocates nothing: every operator new in this binary is
 // counted, and processing with refreshes, program changes and every kind of
 // block must not add to the count.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nothing escapes into the host: every call a host makes through the
 // descriptor fails soft when the code behind it throws, and the editor
 // refuses to open, whole, when any one of its allocations fails.

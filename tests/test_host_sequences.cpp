@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Call sequences that real hosts make, and what the plug-in must make of them.
 #include <malloc.h>
 

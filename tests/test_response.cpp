@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The magnitude that a sine comes out with at each band's frequency, measured
 // through the plug-in, against the analytic value of the band's design.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The saved-state chunk that the VST 3 and the CLAP plug-in share: what it
 // accepts from a later release, what it refuses, and that a refusal leaves
 // the values alone. Chunks are put together here byte by byte, with a valid

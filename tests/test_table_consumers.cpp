@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parameter table against what VST 2 hosts and the editor show, so that a
 // row changed in the table changes them too, or fails here.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two places where one thread hands values to another without a lock:
 // the coefficient mailbox (setProgram to the audio thread) and the editor's
 // pending value (any thread to the editor's). One thread posts as fast as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host's threads at once: audio, automation, a user interface reading the
 // parameters back, and the host's own thread selecting and naming the program.
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The binary contract between a VST 2 host and a plug-in: the descriptor that
 // the entry point hands out, the opcodes of both directions and the flag bits.
 // Everything here is plain data so that hosts and plug-ins of this project

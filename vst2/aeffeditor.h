@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor as the interface layer sees it: what the editor opcodes reach.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vst2/audioeffect.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The effect base: owns the descriptor handed to the host, turns opcodes into
 // virtual calls, and talks back to the host through its callback. It knows
 // nothing of any particular effect.

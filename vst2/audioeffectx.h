@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 2.x extensions of the effect base: identity, categories and the edit
 // bracket that tells the host a user gesture begins and ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vst2/float2string.h"
 
 #include <cmath>

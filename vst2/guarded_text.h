@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a text-producing operation into a scratch buffer and hands the host at
 // most `limit` bytes, terminating zero included. An operation that writes
 // nothing leaves the host's buffer as it was.

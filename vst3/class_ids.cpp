@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vst3/class_ids.h"
 
 namespace veltris_vst3 {

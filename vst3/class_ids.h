@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Veltris's two VST 3 classes. Their IDs follow the published convention for
 // a VST 3 that replaces a VST 2 plug-in (the VST 2 unique ID 'k7Rw' and the
 // name "veltris"), so that hosts that know the VST 2 Veltris take the VST 3

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The audio half of the VST 3 Veltris: stereo in, stereo out, 32-bit float.
 // Parameter changes reach the effect at their sample offsets, the block split
 // there, exactly as VST 2 setParameter calls between blocks of those lengths.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vst3/controller.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The edit half of the VST 3 Veltris: the parameters in real units, their
 // texts and parses, one unit per band, and the editor. Once the component
 // has told it which effect is theirs, every value set here is written into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controller as the editor's owner: the editor reads the controller's
 // values and sends the user's edits through it to the host, bracketed as
 // gestures (IComponentHandler begin/perform/end). The editor lives as long

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's entry points and its class factory: the component and its
 // controller, described as hosts list them.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the component tells its controller over the host's connection.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vst3/parameters.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table's rows as VST 3 parameters: every row is one, with the row's ID
 // (the effect's index, stable for ever), in the table's order. Band k's rows
 // belong to unit k; the output gain, the meter and the bypass to the root.

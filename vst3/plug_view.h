@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor as a VST 3 view: the 255 x 30 strip, embedded in the window the
 // host gives (an X11 window id on Linux, an HWND on Windows). On Linux its
 // idle and its X input run on the host's run loop, which the frame given to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one effect that a component and its controller share in the process.
 // The component creates it; the controller finds it through the token the
 // component sends over the host's connection, and writes the values a user

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vst3/state_chunk.h"
 
 #include <cmath>

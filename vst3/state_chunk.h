@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What IComponent::getState writes and setState reads: the saved-state chunk
 // that the CLAP plug-in writes too (core/saved_state.h). A VST 2 program
 // (.fxp) or bank (.fxb) of the VST 2 Veltris, which hosts hand over when the

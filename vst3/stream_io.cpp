@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vst3/stream_io.h"
 
 namespace veltris_vst3 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing a host's IBStream whole: hosts may move fewer bytes
 // per call than asked, and a stream that moves none has ended.
 #pragma once

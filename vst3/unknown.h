@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reference counting and interface lookup for our objects, which hosts own
 // through FUnknown: each class lists the interfaces it answers for.
 #pragma once

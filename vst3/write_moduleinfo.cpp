@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the bundle's Contents/Resources/moduleinfo.json from the same IDs
 // and names the factory gives, so the two cannot disagree. The Compatibility
 // entry declares the VST 3 class the replacement of the VST 2 Veltris.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vstgui/bmp_decoder.h"
 
 namespace vstgui {

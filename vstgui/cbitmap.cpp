@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vstgui/cbitmap.h"
 
 #include "vstgui/cdrawcontext.h"

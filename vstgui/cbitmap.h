@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bitmap from the module's numbered resources, kept as 32-bit pixels
 // (0xAARRGGBB) and in the form the platform draws with. On Linux it is decoded
 // from the embedded table (a Windows bitmap or a PNG); on Windows it is loaded

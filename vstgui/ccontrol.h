@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A view with a value, a tag and a listener that hears of the user's changes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every platform's drawing context shares: the pointer and the pen.
 #include "vstgui/cdrawcontext.h"
 

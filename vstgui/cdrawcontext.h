@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing for views, over the platform's drawing context whatever the target:
 // a window or an image in memory. Views draw in the frame's coordinates; at a
 // scale the context puts every coordinate at scale times itself in device

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vstgui/cframe.h"
 
 #include <algorithm>

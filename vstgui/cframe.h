@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view that holds all others and owns what they are drawn on: an image in
 // memory that is copied to the platform window, if the frame has one.
 #pragma once

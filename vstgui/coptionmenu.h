@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A control that shows the current one of its text entries and offers all of
 // them in a pop-up list when clicked.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vstgui/cview.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The base of everything a frame shows: a rectangle that draws itself and may
 // take the mouse.
 #pragma once

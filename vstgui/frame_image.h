@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's pixels in memory, in the platform's own drawing terms: views draw
 // into it, and the window shows it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a frame asks of whoever put it up. The toolkit knows its owner by this
 // alone, so it serves a plug-in of any format, or a test, alike.
 #pragma once

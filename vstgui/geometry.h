@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's plain value types: rectangles, points and colours.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The loaded module's own handle, recorded by the module's start-up code and

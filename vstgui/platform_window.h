@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the frame needs of a window system: a window to show its pixels in,
 // the window's input, and pop-up lists. The frame owns exactly one, on the
 // thread that opened it.

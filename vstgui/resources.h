@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbered resources linked into the module, the toolkit's stand-in for a
 // resource section. The table is generated at build time by the module that
 // owns the resources.

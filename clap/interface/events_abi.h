@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our declarations of CLAP's events, audio buffers, process call and
 // streams, as far as the plug-in and its test host use them; layouts checked
 // against the CLAP 1.2 headers (clap 1.2.1).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our declarations of the CLAP extensions the plug-in offers or asks its host
 // for; layouts checked against the CLAP 1.2 headers (clap 1.2.1).
 #pragma once

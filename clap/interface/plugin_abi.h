@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our declarations of the parts of CLAP's C interface that the plug-in and
 // its test host use: the entry, the factory, the descriptor and the plug-in
 // and host structures. Names are ours; layouts and calling convention are the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/cli/cli_support.h"
 
 #include <algorithm>

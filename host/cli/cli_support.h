@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pieces every subcommand of the `veltris` tool shares: exit codes, the
 // error that carries one, and small helpers.
 #pragma once

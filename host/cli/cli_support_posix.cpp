@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's helpers that ask the system: where the plug-in is, and whether
 // two paths name one file.
 #include <sys/stat.h>

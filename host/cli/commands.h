@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The subcommands of the `veltris` tool. Each adds itself to the command
 // line with its own options and a function that runs it, so a new command
 // (bench, validate) is one more file and one more line in main.

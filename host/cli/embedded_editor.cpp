@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/cli/embedded_editor.h"
 
 #include "host/cli/cli_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plug-in's editor inside a host window: asked for its size, opened with
 // the window's id, idled from the thread that opened it, closed before the
 // plug-in is.

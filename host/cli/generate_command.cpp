@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris generate OUT: reproducible test signals.
 #include <sys/stat.h>
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris gui: the plug-in's editor in a window of its own, with audio
 // running through the plug-in so its meter moves, and every edit the editor
 // reports printed as it arrives.

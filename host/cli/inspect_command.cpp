@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris inspect [PLUGIN]: everything the plug-in tells a host about itself.
 #include <CLI/CLI.hpp>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/cli/interruption.h"
 
 #include <pthread.h>

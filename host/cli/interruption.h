@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ctrl-C and SIGTERM while outputs are being written: the signals are taken
 // by one thread at a moment of its choosing (no handler runs anywhere), the
 // temporary files are removed, and the process ends by the signal as it

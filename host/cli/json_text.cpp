@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/cli/json_text.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Just enough JSON output for the tool's reports: objects, arrays, strings
 // with proper escaping, and numbers that survive a round trip.
 #pragma once

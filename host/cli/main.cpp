@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris: a VST 2 host for the command line. It renders audio files through
 // a plug-in, shows its parameters and response, keeps presets and hosts its
 // editor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/cli/parameter_assignment.h"
 
 #include <algorithm>

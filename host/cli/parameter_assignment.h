@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `--set NAME=VALUE` arguments: a parameter named as the plug-in reports it,
 // by index or, for Veltris, by its LV2 symbol ("q4", "output_gain"). For
 // Veltris's parameters a value is in the parameter's own unit, with the unit

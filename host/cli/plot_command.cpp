@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris plot: the plug-in's magnitude response as it is set, measured
 // through the binary interface and drawn as a chart or written as numbers.
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/cli/plugin_session.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Getting a plug-in ready the same way for every command: loaded, opened,
 // told the sample rate and block size, with a preset and --set values
 // applied, but not yet resumed. Every failure is a ToolError with the exit

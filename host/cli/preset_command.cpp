@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris preset save|show: .fxp programs that other VST 2 hosts read too.
 #include <CLI/CLI.hpp>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/cli/progress.h"
 
 #include <sys/ioctl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A progress bar on standard error for long renders, drawn only on a
 // terminal and redrawn a few times a second at most.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Audio in memory through a plug-in that is set up but not yet resumed: the
 // processing of `veltris render` on Linux and on Windows alike, so that both
 // tools give the same samples for the same file.

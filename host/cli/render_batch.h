@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `veltris render IN… --out-dir DIR`: many files, each through its own
 // instance of the plug-in, on several threads.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris render IN OUT, or IN… --out-dir DIR: files through the plug-in, as
 // a batch tool would.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One audio file through a fresh instance of the plug-in: the work that
 // `veltris render` does for a single file and for each file of a batch, so
 // that both give the same bytes.

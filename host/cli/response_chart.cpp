@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/cli/response_chart.h"
 
 #include <cairo.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A magnitude response drawn as a chart: dB against a logarithmic frequency
 // axis, with a grid, labels, any number of curves and marked frequencies.
 #pragma once

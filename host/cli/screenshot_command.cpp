@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris screenshot: the plug-in's editor, drawn into a window nobody sees,
 // written as a PNG.
 #include <cairo.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/cli/veltris_parameters.h"
 
 #include <algorithm>

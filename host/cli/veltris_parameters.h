@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tool knows of Veltris beyond the binary interface: which of its
 // parameters are gains, widths or frequencies (from the parameter table), the
 // texts its editor shows for them, and the way back from a physical value to

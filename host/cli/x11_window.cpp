@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/cli/x11_window.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's own connection to the X server and the top-level window that a
 // plug-in's editor is embedded in, the way Linux VST hosts do it: the editor
 // gets the window's id and makes its own child window inside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that appear whole or not at all. On Linux the data goes to an
 // unnamed file in the destination's directory (O_TMPFILE), linked into place
 // only once everything has been written and flushed, so that not even a

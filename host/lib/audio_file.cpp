@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/lib/audio_file.h"
 
 #include <sndfile.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-file audio input and output for offline rendering: always two
 // channels in memory, whatever the file holds; a mono file is written back
 // as mono.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reducing float samples to integer ones: rounding to the nearest step, and
 // TPDF dither for 16 bits, as mastering tools do, so that the rounding error
 // becomes a steady noise floor instead of distortion that follows the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/lib/frequency_response.h"
 
 #include <fftw3.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The magnitude response of a plug-in as it is set, measured only through the
 // binary interface: silence until the settings have taken hold, then an
 // impulse, then the spectrum of what came out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One program of a plug-in in the .fxp file format that VST 2 hosts exchange:
 // either every parameter value ('FxCk') or the plug-in's own opaque chunk
 // ('FPCh'), with the unique ID of the plug-in it belongs to.

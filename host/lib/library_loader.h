@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a plug-in library and finding its entry point, in the platform's terms.
 #pragma once
 

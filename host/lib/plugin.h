@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A minimal VST 2 host: loads one plug-in library, drives its dispatcher and
 // records every call the plug-in makes back into the host, so that tests and
 // the command-line tool can check how a plug-in behaves without a real DAW.

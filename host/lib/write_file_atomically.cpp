@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same on every system; AtomicFile supplies what differs.
 #include "host/lib/atomic_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files written whole or not at all: through symbolic links to their
 // targets, keeping a replaced file's permissions, unseen until complete.
 #include "host/lib/atomic_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The `veltris` tool, driven as a user would, with the fake gain plug-in.
 #include <sndfile.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `veltris gui` and `veltris screenshot` against the fake plug-in's editor,
 // on a private X server: embedding, idling, the edits it reports, every way
 // of ending, and the captured pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/tests/fake_editor.h"
 
 #include <xcb/xcb.h>

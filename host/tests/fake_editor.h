@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tiny editor for the fake plug-in, so the host's embedding is tested
 // without the real one: an xcb child window inside the host's window, a
 // solid background with a square painted on every expose, and a click that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in plug-in for the host's own tests: a gain stage with "Gain" and
 // "Mix", plus a few hooks that make it call back into the host on demand.
 // Compile definitions turn it into the broken variants the loader must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fake plug-in and the tests driving it agree on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The .fxp program format: the bytes other hosts write, and every way a file
 // can lie about its own size or contents.
 #include "host/lib/fxp_program.h"

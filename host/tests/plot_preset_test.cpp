@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `veltris plot`, `preset` and `inspect` with the real plug-in.
 #include <cairo.h>
 

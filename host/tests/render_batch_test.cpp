@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `veltris render IN… --out-dir DIR` with the real plug-in: each output is
 // the file's single render byte for byte, a failing file stops nothing, what
 // would clobber an input or another output is refused before any work, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `veltris render` with the real plug-in, on real files: formats, bit depths
 // and rates survive, settings hold from the first sample, and every error
 // leaves the disk as it was.

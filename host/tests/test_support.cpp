@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/tests/test_support.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixtures shared by the host tests: scratch directories, small audio files
 // and running the `veltris` tool as a child process.
 #pragma once

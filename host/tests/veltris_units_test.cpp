@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Physical values on the command line against the texts the plug-in's own
 // editor shows for the value they turn into.
 #include <cmath>

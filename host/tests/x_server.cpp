@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/tests/x_server.h"
 
 #include <fcntl.h>

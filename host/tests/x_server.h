@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An X server for tests of the tool's windows: the one in $DISPLAY when
 // there is one, otherwise a private Xvfb on a display number it picks itself.
 #pragma once

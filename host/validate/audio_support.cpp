@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/validate/audio_support.h"
 
 #include <xmmintrin.h>

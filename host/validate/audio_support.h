@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Audio for the tests: the input classes a session feeds a plug-in, buffers
 // in the shape the plug-in declares, and a scan of what comes out.
 #pragma once

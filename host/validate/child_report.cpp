@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/validate/child_report.h"
 
 #include <cstdlib>

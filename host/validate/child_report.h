@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parent's side of the line protocol a test's child speaks over its
 // channel, the same whichever way the child was started: tagged lines
 // gathered into the test's outcome, and the verdict once the child is gone.

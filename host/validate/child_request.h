@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a runner tells a process it started afresh which test to run: the
 // environment that both runners set in the parent and read back in the child.
 // Only the channel is each system's own (a file descriptor, a handle).

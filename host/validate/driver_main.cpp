@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The validator on its own, for its tests and for trying it on a plug-in
 // without the rest of the tool.
 #include <CLI/CLI.hpp>

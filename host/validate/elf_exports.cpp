@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/validate/elf_exports.h"
 #include "host/validate/library_exports.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dynamic symbols a shared library defines for others to bind to, read
 // from the file itself so that nothing of it runs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Audio matrix, first half: every rate, block length and input class a
 // session can produce, what the output is made of, and what silence costs.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Audio matrix, second half: renderings that must agree with each other
 // (buffer layouts, block splits, suspend and resume) and, for Veltris, with
 // the analytic response of its bands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Editor: everything a host does to the editor window, in the orders hosts
 // really do it, with audio and automation running underneath.
 #include <algorithm>

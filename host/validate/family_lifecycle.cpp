@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lifecycle: how the plug-in comes up under different hosts, survives being
 // loaded and unloaded over and over, and takes opcodes in any order.
 #include <algorithm>

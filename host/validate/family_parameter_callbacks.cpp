@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hosts that answer the plug-in's automation by calling straight back into
 // it, or that hand each of its calls to another thread and wait: both are
 // common, and a plug-in holding a lock across its host calls deadlocks.

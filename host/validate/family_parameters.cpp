@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parameters: every value a host can send, from any thread, and the texts
 // the plug-in writes back into buffers of the sizes hosts really pass.
 #include <algorithm>

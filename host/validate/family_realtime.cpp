@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real-time safety: nothing on the audio thread that can wait (allocation,
 // locks, sleeps, I/O), counted by a preloaded probe that first proves on a
 // canary that it sees such calls; and how even the block cost is.

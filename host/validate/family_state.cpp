@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // State: what a host saves of the plug-in comes back bit for bit in a fresh
 // instance, and damaged program files are refused without harm.
 #include <cmath>

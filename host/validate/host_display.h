@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's side of the display: parent windows for editors, made the way
 // a host makes them, and a look at what the plug-in left in them. An X
 // display on Linux (x_host.cpp), Win32 windows on Windows (win_host.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/validate/junit_report.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run as JUnit XML, one test suite per family, for CI dashboards.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a plug-in library exports for others to bind to, read from the file
 // itself so that nothing of it runs, and the entry points its format calls
 // for: ELF (elf_exports.cpp) on Linux, PE (pe_exports.cpp) on Windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export table of a Windows DLL, read from the file as the loader would
 // map it. A 32-bit host looks for `main`, the name the first VST hosts used;
 // a 64-bit host looks for VSTPluginMain first, and older ones for main.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/validate/process_stats.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the validator asks the system about its own process: what a plug-in
 // may leak across its lifetime (threads, the system's own objects, memory),
 // the libraries it pulled in, and the few other things that differ between

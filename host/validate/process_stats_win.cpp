@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process on Windows. GDI and USER objects come from GetGuiResources;
 // where that is a stub (wine's answers 0 and ERROR_CALL_NOT_IMPLEMENTED),
 // they are counted by handle instead: wine accepts a handle's low word alone

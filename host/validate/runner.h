@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one test in a child process under a watchdog: the child reports
 // progress over a pipe, and a child that goes quiet for too long, or dies on
 // a signal or an exception, fails with what it last said and a backtrace when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/validate/runner.h"
 
 #include <execinfo.h>

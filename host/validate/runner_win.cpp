@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runner on Windows: there is no fork, so each test runs in a new
 // process of this same program, started with the tool's own command line and
 // told through its environment which test to run and where to report. The

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The validator's sources that build on every system, relative to this
 # folder; each system's build adds its own runner, process statistics,
 # display host and export reader beside them.

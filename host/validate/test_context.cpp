@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/validate/test_context.h"
 
 #include <unistd.h>

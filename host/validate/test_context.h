@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a test body sees while it runs in its child process: where the
 // plug-in is, how thorough to be, and how to report progress, figures and
 // failures back to the parent.

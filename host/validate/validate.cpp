@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/validate/validate.h"
 
 #include <algorithm>

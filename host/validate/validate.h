@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `veltris validate`: drives a VST 2 effect through what hosts do to it in
 // real sessions, each test in a child process of its own, and prints one
 // figure per test so that robustness shows as numbers.

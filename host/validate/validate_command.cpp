@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/validate/validate_command.h"
 
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `veltris validate` on the tool's command line.
 #pragma once
 

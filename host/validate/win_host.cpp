@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's windows on Windows: top-level windows of this process for
 // parents, as a host makes them, with this thread's messages pumped.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AtomicFile on Windows: the C runtime's descriptors, _commit for the flush and
 // MoveFileEx for a rename that may replace the destination.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-file audio for the Windows tool, without libsndfile: WAV only, read
 // from 16-, 24- and 32-bit integer or 32- and 64-bit float samples, written as
 // 32-bit float so that nothing a plug-in produced is rounded away.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's helpers that ask the system, on Windows: the plug-in beside the executable,
 // and file identity by volume and file index.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris gui on Windows: the plug-in's editor as the child of a window of the
 // tool's own, idled about 30 times a second from the thread that opened it,
 // with every edit the editor sends printed as it arrives.

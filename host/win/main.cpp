@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris.exe: the host tool's Windows build, with what testing the DLL
 // needs: inspect, render (WAV), gui and validate.
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris render IN OUT on Windows: the Linux tool's processing (render_audio.h),
 // with WAV files only.
 #include <CLI/CLI.hpp>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Compare Ardour's render through the equaliser with the render that
 bypassed it, tone by tone, and judge the boost of one band.
 

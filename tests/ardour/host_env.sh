@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared set-up for the tests that drive Ardour 7: sourced, not executed.
 #
 # Everything Ardour writes (config, plug-in cache, blacklist, sessions) must

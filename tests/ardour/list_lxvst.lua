@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Starts the engine without a session so Ardour's plug-in manager reads the
 -- VST2 caches exactly as it does at session start, then prints every Linux
 -- VST it accepted, one tab-separated line each.

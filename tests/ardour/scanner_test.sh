@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Ardour's out-of-process VST2 scanner must describe the plug-in correctly,
 # and Ardour's plug-in manager must then accept it from that cache without
 # blacklisting it.  Usage: scanner_test.sh PLUGIN.so

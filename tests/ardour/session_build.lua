@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- First process: build and save the session.  A stereo track gets a
 -- generated test signal as its only region, then the plug-in under test
 -- with one parameter changed through Ardour's automation control.

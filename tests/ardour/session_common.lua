@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Helpers shared by the two session scripts; loaded with dofile.  The shell
 -- script hands over its settings through VT_* environment variables.
 

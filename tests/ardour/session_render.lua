@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Second process: load the saved session, check the plug-in came back with
 -- its parameter, and render the mix twice: once through the plug-in, once
 -- with it deactivated.  Renders happen here rather than in the process

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The plug-in in a real Ardour session: inserted on a stereo track, one band
 # boosted through Ardour's automation control, saved, reloaded in a fresh
 # process, and rendered with and without the plug-in; the renders must show

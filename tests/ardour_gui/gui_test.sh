@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The plug-in's editor inside Ardour's own GUI.  On an X server of its own,
 # the test has Ardour open a session whose saved UI state shows the
 # plug-in's window, picks band 4 in the editor's band list, drags that

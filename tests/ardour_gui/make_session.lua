@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Builds the session the GUI test opens: one stereo track holding the
 -- plug-in at its defaults and nothing else, so that any parameter that
 -- differs in the file Ardour's GUI saves later was changed in the editor.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Reads and edits the Ardour session files of the GUI test.
 
   open-editor SESSION UNIQUE_ID

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes veltris.clap's saved state for a setting, as a host saves it: the
 // values typed as a user types them (text_to_value), applied with a flush,
 // then state.save. For the host tests that build sessions.

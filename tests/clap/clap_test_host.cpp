@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "clap_test_host.h"
 
 #include <algorithm>

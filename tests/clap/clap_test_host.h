@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A minimal CLAP host for the tests: loads veltris.clap as a host does,
 // offers either no extension at all or every one the plug-in may ask for,
 // and records what the plug-in does with them. Built for Linux and Windows.

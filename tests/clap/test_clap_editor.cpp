@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris.clap's editor embedded in a window of the host's on a real X
 // server, idled on the host's timer and descriptor callbacks as Qtractor
 // does; a drag reaches the host as a gesture of value events in the next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris.clap through a host of our own: the entry, the factory, the
 // extensions, the events, the state and the threading contract.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same sound: renders through veltris.clap equal those through the VST 2
 // library for the settings and rates the LV2 comparison uses, with each
 // setting's effect value the same float in both.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The layering check on a small tree of its own: each wrong-way include, in
 # each form the preprocessor takes, must fail the check with the rule it
 # breaks; the includes that keep to the layers must pass.

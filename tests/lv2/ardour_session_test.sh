@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The LV2 bundle in a headless Ardour session, through the VST 2 session test:
 # inserted by URI, band 5 set through its controls in dB and Hz, saved,
 # reloaded in a second process and exported; the export must show the boost

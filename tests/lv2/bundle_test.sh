@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # lilv reads the bundle as built without a word on standard error: every port
 # with its range, default, unit and properties, the UI for the plug-in, and a
 # DSP library that needs nothing of a display.  Usage: bundle_test.sh BUNDLE

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks lilv's view of the plug-in against what its users are promised.
 
 Usage: check_description.py LV2INFO.txt DESCRIPTION.ttl

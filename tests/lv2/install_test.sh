@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # `cmake --install` lays the bundle out under lib/lv2/ (not a multiarch
 # directory: LV2 hosts do not look there), and what it installs is a bundle
 # lilv reads as it reads the one in the build tree, and lv2_validate passes.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared set-up for the tests that load the LV2 bundle through lilv: sourced.
 #
 # LV2_PATH holds only the bundle under test and the vocabularies lilv needs to

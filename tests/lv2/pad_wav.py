@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Adds or removes silence at the front of a 32-bit float WAV file.
 
 Usage: pad_wav.py IN.wav OUT.wav FRAMES   (FRAMES < 0 removes that many)

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Debian's lv2apply renders files through the LV2 bundle; each render must
 # equal `veltris render` through the VST 2 library with the same setting:
 # bit for bit where the setting's values survive the trip through real units

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LV2 plug-in's DSP library loaded the way an LV2 host loads it, held
 // against the VST 2 library under the same inputs: the wrapper must hand the
 // effect exactly what a VST 2 host would, and survive what hosts get wrong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LV2 UI library loaded as an LV2 host loads it, in real windows on an X
 // server of its own: what it asks of the host, what it writes to the ports and
 // what it draws for the values the host sends, against the VST 2 editor.

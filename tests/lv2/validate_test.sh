@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # lv2_validate (lv2-dev, with sord_validate from sordi) checks every Turtle
 # file of a bundle against the LV2 vocabularies installed on the machine: it
 # must find no error and give no warning. Its only other line allowed is its

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Ardour, on a first start with nothing configured, finds the installed
 # plug-in along its own default search path: the path must hold the
 # plug-in's folder, the scanner must describe the file, and Ardour's plug-in

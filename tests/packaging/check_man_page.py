@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Holds the manual page against the tool it documents, so the two cannot drift.
 
 Usage: check_man_page.py TOOL MANPAGE CLI_SUPPORT_H VERSION

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `cmake --install` into a scratch prefix: the files land where hosts and
 # man look, and the installed tool finds its plug-in in the documented order
 # (beside itself, PREFIX/lib/vst, ~/.vst, /usr/lib/vst), also after the

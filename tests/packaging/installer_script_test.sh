@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # makensis on the installer's script with stand-ins for the plug-ins, in every
 # plain build: the script compiles with each optional format present, and
 # the build script refuses a DLL of the wrong kind before it packs anything.

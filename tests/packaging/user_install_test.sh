@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/user-install.sh into scratch home folders: the plug-ins and the tool
 # land where hosts and the shell look, the tool runs from there and finds its
 # plug-in, the PATH advice comes only when it is needed, and --uninstall

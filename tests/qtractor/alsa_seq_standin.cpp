@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For machines without an ALSA sequencer (/dev/snd/seq), preloaded into
 // Qtractor, which will not start a session without one: snd_seq_open hands
 // out a sequencer of one client whose own ports are there and nothing else,

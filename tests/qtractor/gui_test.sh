@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Veltris's editor in Qtractor: a double-click on the plug-in in the track
 # opens it embedded in a window of Qtractor's, fixed at 255 x 30; a real
 # pointer drag up on band 1's gain with the transport stopped marks the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the Qtractor tests share, sourced: the tools they need, JACK in a
 # mount namespace of its own (a private /dev/shm, so that no other JACK
 # server or test on the machine meets this one; that needs root), Qtractor

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes what the Qtractor session test plays and reads what it recorded.
 
   qtractor_session.py write DIR RATE PLUGIN STATE   a 1 kHz tone and a session

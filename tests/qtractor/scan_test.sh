@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Qtractor's plug-in scanner (the separate process it runs on every .clap it
 # finds, whose host offers no extension) lists Veltris with a stereo input
 # and output, no MIDI, its 32 parameters and an editor.

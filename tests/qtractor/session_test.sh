@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Qtractor plays a session whose band 5 is at +12 dB and 1 kHz, kept only in
 # the plug-in's saved state (Qtractor restores a CLAP plug-in through nothing
 # else), under JACK's dummy driver at 44.1, 48 and 96 kHz; the recording of

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Reads the plug-in caches as a session start does, then prints the Linux
 -- VST 2 and VST 3 plug-ins Ardour lists and, through the preloaded status
 -- probe, what its plug-in manager says of each.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Ardour hides the VST 2 Veltris where the VST 3 is installed and its
 # setting "conceal VST 2 plug-ins that have a VST 3" is on (the default):
 # both are scanned as Ardour scans them, and its plug-in manager must call

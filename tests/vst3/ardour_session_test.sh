@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The VST 3 bundle in a headless Ardour session, through the VST 2 session
 # test: scanned by Ardour's VST 3 scanner, inserted by class ID, band 5 set
 # through its controls in dB and Hz, saved, reloaded in a second process and

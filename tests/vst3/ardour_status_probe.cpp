@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into ardour7-lua: the status Ardour's plug-in manager keeps for
 // each plug-in it knows (0 normal, 1 favourite, 2 hidden, 3 concealed), which
 // its Lua bindings do not expose. Concealed is what the setting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor as a VST 3 view in a real X11 window, driven as Ardour drives
 // it: attached to a host window, idled by the timer and the descriptor
 // handler it registers with the run loop the host's frame offers, its edits

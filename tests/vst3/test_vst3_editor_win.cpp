@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor as a VST 3 view in a real Win32 window (under wine in the
 // suite): attached to a host window as an HWND, its own timer idling it
 // while the host's thread pumps messages, gone with removed().

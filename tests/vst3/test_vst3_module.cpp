@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module as a host scans it: exports, factory, class IDs byte for byte,
 // buses and arrangements, units and parameters.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Processing as hosts drive it: formats, block sizes, in place, silence,
 // flushes without audio, changes inside a block, the bypass, and the sound
 // against the VST 2 library's.

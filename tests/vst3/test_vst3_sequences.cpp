@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The orders hosts call in: the scanner's, Ardour's flush from the audio
 // thread, terminate and initialize again; random sequences of calls (run
 // under the sanitizers by the sanitizer builds); and processing on one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // State as hosts save and restore it: the round trip, through the controller
 // too; every truncation and every flipped bit refused with nothing changed;
 // a VST 2 program handed over; and values set on the controller saved by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the VST 3 tests share: the module, loaded once per test program, fresh
 // instances of it, and stereo test signals.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vst3_host.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A minimal VST 3 host for the tests: loads a bundle's module through its
 // exports, walks the factory, creates the component and its controller,
 // connects them, and drives them as hosts do. Written on our own interface

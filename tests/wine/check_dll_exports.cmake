@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The DLL exports the entry names given and nothing else, and needs nothing
 # beside it but what every Windows has: no compiler runtime DLLs.
 #   cmake -DLIBRARY=veltris.dll -DOBJDUMP=i686-w64-mingw32-objdump -DEXPORTS=main -P check_dll_exports.cmake

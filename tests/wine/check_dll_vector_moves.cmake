@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # No aligned 256-bit vector move anywhere in the 64-bit DLL. Windows aligns
 # the stack to 16 bytes, and gcc cannot realign it where Windows unwind data
 # describes the frame, so an aligned move of a spilled AVX2 vector faults in

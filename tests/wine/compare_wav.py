@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Compares two float WAV files sample by sample.
 
 Usage: compare_wav.py A.wav B.wav [TOLERANCE]

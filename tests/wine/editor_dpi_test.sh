@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The DLL's editor on a Windows desktop set to 192 dots an inch (the
 # LogPixels value, twice the usual 96): it reports twice the strip's size,
 # the tool's window takes it, and GDI draws it at 2x, the same pixels as the

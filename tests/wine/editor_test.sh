@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The editor in the Windows tool's window under wine, driven by a real
 # pointer: its strip as drawn by GDI against the Linux drawing, band 4 chosen
 # from the selector's pop-up menu, its gain box dragged 100 pixels right, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The DLL under wine against the Linux library, through each platform's own
 # `veltris` tool: what inspect reports (descriptor, identity, parameter names,
 # labels, displays and values, programs) must be the same text, and renders of

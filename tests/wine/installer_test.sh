@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows installer under 64-bit wine, run silently as a deployment
 # would: each file lands where its hosts look, with the right PE kind; the
 # registry's VST 2 folder is the default; the uninstaller removes exactly

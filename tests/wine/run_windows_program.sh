@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under wine with a prefix of its own; its exit status is the test's.
 # Usage: run_windows_program.sh PREFIX PROGRAM [ARGUMENTS...]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks a screenshot of the editor strip drawn by GDI against the Linux drawing.
 
 Usage: strip_check.py WINDOWS.rgb LINUX.rgb [SCALE]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # veltris.exe validate under wine on a plug-in that misbehaves on purpose:
 # every test runs in a process of its own, so a crash is named with its
 # exception and a backtrace into the DLL, a hang is stopped by the watchdog,

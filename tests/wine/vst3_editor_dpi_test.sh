@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The VST 3 editor on a Windows desktop set to 192 dots an inch (LogPixels),
 # in a host that hands over no scale: it reports and opens at 2x.
 # Usage: vst3_editor_dpi_test.sh PREFIX VST3_TEST_PROGRAM   (run under with_xvfb.sh)

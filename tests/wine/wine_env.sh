@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the wine tests: a wine prefix of the test's own (given as the
 # first argument), quiet, without the installers for .NET and the HTML engine,
 # made on first use. Exits 77 (skipped) when wine is missing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The editor in `veltris gui`, driven by a real pointer: choose band 4 in the
 # selector's list, drag its gain box 100 pixels to the right, and read what
 # the host heard and what the screen shows.

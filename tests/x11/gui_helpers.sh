@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the tests that drive an editor's window with a real pointer share:
 # waiting for the window, reading the edits the host heard and comparing
 # what is drawn. Sourced after `set -euo pipefail`.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The editor in `veltris gui` at twice the size, driven by a real pointer:
 # a drag over 800 of the window's pixels (400 of the strip's) moves the gain
 # box over its whole range, a wheel notch steps a hundredth, and the band

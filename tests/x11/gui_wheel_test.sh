@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The editor in `veltris gui`, turned by a real wheel (buttons 4 and 5): the
 # gain box in notches, finely with Shift, the band selector past both ends;
 # then what the host heard, edit by edit, and how the box reads.

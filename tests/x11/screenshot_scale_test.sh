@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `veltris screenshot --scale S`: the editor drawn at 2x and 3x is the 1x
 # editor, larger and sharp.
 # - At 1x the picture is the same with or without --scale 1.

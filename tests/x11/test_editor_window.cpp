@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor in real X11 windows: a parent made the way a host makes it, the
 // editor's child inside it, and what becomes of it when parents go away.
 #include <gtest/gtest.h>

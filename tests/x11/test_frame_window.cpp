@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's frame in a real X11 window, driven the way a host's run loop
 // drives an editor it embeds: by the window the frame names and by the
 // descriptor that turns readable when the window's input arrives.

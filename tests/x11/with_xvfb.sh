@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command against an X server of its own: a fresh Xvfb on a free
 # display, gone again when the command ends. Exit 77 (skipped) without Xvfb.
 # The screen is 800x600 unless XVFB_SCREEN says otherwise (WxHxDEPTH).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of the VST 3 binary interface that every VST 3 module shares: the
 // basic types, result codes, interface identifiers, reference counting and
 // the class factory. Only what Veltris uses is declared here, written from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor part of the VST 3 binary interface: the view a host embeds, the
 // frame it gives the view, and on Linux the host's run loop that drives it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The audio-plug-in part of the VST 3 binary interface that Veltris uses:
 // buses, processing, parameters and their changes, state, units, the edit
 // controller and the messages between the two halves of a plug-in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vstgui/frame_image.h"
 
 NativeImage createFrameImage(long width, long height) {

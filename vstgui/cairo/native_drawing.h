@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the toolkit draws with on this platform: cairo contexts over image surfaces.
 #pragma once
 

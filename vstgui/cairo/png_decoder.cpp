@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vstgui/cairo/png_decoder.h"
 
 #include <cairo.h>

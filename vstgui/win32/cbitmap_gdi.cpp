@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bitmaps from the module's resource section, found by number through the
 // module handle, and copied with BitBlt, or StretchBlt where the art is not
 // at the context's scale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing with GDI. Every object a call creates is deleted before it returns,
 // so a context leaves its DC as it found it, apart from the clip.
 #include <algorithm>

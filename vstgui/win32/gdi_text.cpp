@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vstgui/win32/gdi_text.h"
 
 #include "vstgui/cdrawcontext.h"

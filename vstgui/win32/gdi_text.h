@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text in GDI terms for the drawing context and the pop-up list alike.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the toolkit draws with on Windows: GDI device contexts over 32-bit
 // device-independent bitmaps.
 #pragma once

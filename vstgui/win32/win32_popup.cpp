@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option menu's list as a Win32 pop-up menu under the control.
 #include "vstgui/win32/gdi_text.h"
 #include "vstgui/win32/win32_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vstgui/win32/win32_window.h"
 
 #include <windowsx.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's window on Windows: a child of the host's window, of a class of
 // its own registered with the module's handle, painted from the frame's
 // image with BitBlt. Everything here runs on the thread that opened the editor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vstgui/x11/system_scale.h"
 
 #include <xcb/xcb.h>

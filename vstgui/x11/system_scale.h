@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the desktop on X11 says how large to draw: the Xft.dpi resource that
 // desktops load into the screen's RESOURCE_MANAGER (96 dots an inch is 1x),
 // else the scale that GTK and Qt applications are told in their environment.

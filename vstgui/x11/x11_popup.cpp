@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pop-up list of an option menu: an override-redirect window under the
 // control that holds the pointer and keyboard until the user chooses or
 // cancels.

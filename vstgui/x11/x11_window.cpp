@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vstgui/x11/x11_window.h"
 
 #include <poll.h>

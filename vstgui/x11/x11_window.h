@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's window on X11: a child of the host's window on a connection of
 // the plug-in's own, drawn through cairo's xcb surface. Everything here runs
 // on the thread that opened the editor.

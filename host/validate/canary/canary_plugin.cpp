@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A gain plug-in that allocates on every block, as a careless one does: the
 // allocation probe must catch it, or its zero on a real plug-in means nothing.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into a child that runs a real-time test: counts what a plug-in
 // must not do on the audio thread, on the threads that arm it, and passes
 // every call on to the C library unchanged.

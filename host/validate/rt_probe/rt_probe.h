@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the preloaded probe counted on the threads that armed it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stereo plug-in whose fault is chosen by VALIDATE_FAULT at load time:
 // "crash" on the first block, "hang" in it, "nan" in its output, "spike"
 // (every 1000th block of an instance spins for 100 us), or none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runner's verdicts on children that pass, fail, crash and hang.
 #include <gtest/gtest.h>
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole tool against plug-ins with known faults: each fault must show
 // as a failure, and the run must still end with its count line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What checks of the DLL under wine print: a line per check, and a count of failures.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each exported entry, then the editor's window through what hosts do to it
 // on Windows: many opens and closes, a handle that is no window and a window
 // the system refuses, the parent destroyed before the close, effClose with
