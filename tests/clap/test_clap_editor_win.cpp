@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "clap_test_host.h"
 #include "host/validate/host_display.h"
@@ -47,6 +50,73 @@ Size reportedSize(const Instance& i) {
   return {static_cast<long>(width), static_cast<long>(height)};
 }
 
+// What the window shows, as 0xRRGGBB a pixel, row by row.
+struct Picture {
+  long width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t at(long x, long y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+Picture pictureOf(validate::HostDisplay::Window window) {
+  Picture picture;
+  const Size size = clientSize(window);
+  HWND handle = reinterpret_cast<HWND>(window);
+  HDC source = GetDC(handle);
+  HDC memory = CreateCompatibleDC(source);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = size.width;
+  info.bmiHeader.biHeight = -size.height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr && bits != nullptr) {
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    if (BitBlt(memory, 0, 0, size.width, size.height, source, 0, 0, SRCCOPY) != FALSE) {
+      const auto* words = static_cast<const std::uint32_t*>(bits);
+      picture.width = size.width;
+      picture.height = size.height;
+      picture.pixels.assign(words, words + size.width * size.height);
+      for (std::uint32_t& pixel : picture.pixels) pixel &= 0xffffffu;
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(handle, source);
+  return picture;
+}
+
+// The largest channel difference between the mean of the s x s block of
+// `scaled` over (x, y) and that pixel of `base`.
+int blockDifference(const Picture& scaled, const Picture& base, long x, long y, long s) {
+  int worst = 0;
+  for (int shift : {0, 8, 16}) {
+    long sum = 0;
+    for (long dy = 0; dy < s; ++dy) {
+      for (long dx = 0; dx < s; ++dx) sum += (scaled.at(x * s + dx, y * s + dy) >> shift) & 0xff;
+    }
+    const long mean = (sum + s * s / 2) / (s * s);
+    worst = std::max(worst, static_cast<int>(std::labs(mean - static_cast<long>((base.at(x, y) >> shift) & 0xff))));
+  }
+  return worst;
+}
+
+// How many pixels of `base` the s-times larger `scaled` matches, scaled down:
+// within 2 levels of a channel in the art; the texts, drawn by a font of s
+// times the size, differ at their edges (under a tenth of the pixels).
+long matchingPixels(const Picture& scaled, const Picture& base, long s) {
+  long close = 0;
+  for (long y = 0; y < base.height; ++y) {
+    for (long x = 0; x < base.width; ++x) close += blockDifference(scaled, base, x, y, s) <= 2 ? 1 : 0;
+  }
+  return close;
+}
+
+constexpr long kMostPixels = 255 * 30 * 9 / 10;
+
 TEST(ClapEditorWindows, OpensInTheHostsWindowAtItsScaleAndCloses) {
   validate::HostDisplay display;
   // Wine shows windows only with an X server (the suite's clap_editor run has one).
@@ -77,6 +147,7 @@ TEST(ClapEditorWindows, OpensInTheHostsWindowAtItsScaleAndCloses) {
     Size size;
   };
   const Round rounds[] = {{1.0, {255, 30}}, {2.0, {510, 60}}, {1.5, {383, 45}}};
+  std::vector<Picture> pictures;
   for (const Round& round : rounds) {
     SCOPED_TRACE(round.scale);
     ASSERT_TRUE(i.gui->create(p, "win32", false));
@@ -93,10 +164,20 @@ TEST(ClapEditorWindows, OpensInTheHostsWindowAtItsScaleAndCloses) {
     EXPECT_EQ(shown.width, round.size.width);
     EXPECT_EQ(shown.height, round.size.height);
     pump(100);
+    pictures.push_back(pictureOf(children[0]));
     i.gui->destroy(p);
     display.sync();
     EXPECT_TRUE(display.children(parent).empty());
   }
+  // Drawn at 2x over the whole window, not the 1x drawing enlarged or in a corner.
+  const Picture& one = pictures[0];
+  const Picture& two = pictures[1];
+  ASSERT_EQ(one.width, 255);
+  ASSERT_EQ(two.width, 510);
+  std::vector<std::uint32_t> colours(one.pixels);
+  std::sort(colours.begin(), colours.end());
+  EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 20) << "the 1x window shows the strip";
+  EXPECT_GE(matchingPixels(two, one, 2), kMostPixels);
   EXPECT_TRUE(host.resizeRequests.empty());  // each size was known before the window opened
 
   // A new scale while open: the window redraws at it and the host is asked
@@ -155,14 +236,28 @@ TEST(ClapEditorWindows, WithoutAHostScaleAtTheDesktopsDpi) {
   EXPECT_EQ(clientSize(children[0]).width, expected.width);
   EXPECT_EQ(clientSize(children[0]).height, expected.height);
   EXPECT_TRUE(host.resizeRequests.empty());
+  pump(100);
+  const Picture desktop = pictureOf(children[0]);
+  // The same window at the scale of 1 a host hands over: the desktop's
+  // picture is it drawn larger.
+  ASSERT_TRUE(i.gui->setScale(p, 1.0));
+  display.sync();
+  pump(100);
+  const Picture one = pictureOf(children[0]);
+  ASSERT_EQ(one.width, 255);
+  const long whole = std::lround(scale);
+  if (whole == scale) {
+    EXPECT_GE(matchingPixels(desktop, one, whole), kMostPixels);
+  }
   ASSERT_TRUE(i.gui->setScale(p, 3.0));
   display.sync();
   children = display.children(parent);
   ASSERT_EQ(children.size(), 1u);
   EXPECT_EQ(clientSize(children[0]).width, 765);
   EXPECT_EQ(clientSize(children[0]).height, 90);
-  ASSERT_EQ(host.resizeRequests.size(), 1u);
-  EXPECT_EQ(host.resizeRequests[0].width, 765u);
+  ASSERT_EQ(host.resizeRequests.size(), scale == 1.0 ? 1u : 2u);
+  EXPECT_EQ(host.resizeRequests.back().width, 765u);
+  EXPECT_EQ(host.resizeRequests.back().height, 90u);
   i.gui->destroy(p);
   display.destroy(parent);
 }
