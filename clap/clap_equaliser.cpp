@@ -6,14 +6,12 @@
 #include <cstring>
 
 #include "clap/clap_parameters.h"
-#include "clap/state_chunk.h"
+#include "core/saved_state.h"
 #include "editor/eq_editor.h"
 
 namespace veltris_clap {
 
 namespace {
-
-constexpr std::size_t kMostParameters = 64;
 
 bool isCoreEvent(const clapabi::EventHeader& event, std::uint16_t type, std::size_t size) {
   return event.spaceId == clapabi::kCoreEventSpace && event.type == type && event.size >= size;
@@ -253,14 +251,15 @@ std::uint32_t ClapEqualiser::tailSamples() {
 
 bool ClapEqualiser::save(const clapabi::OutputStream& stream) {
   if (!onMainThread("state.save") || stream.write == nullptr) return false;
-  StateValue values[kMostParameters];
-  const std::size_t count = parameterCount();
-  for (std::uint32_t i = 0; i < count; ++i) {
+  eq::SavedValues values;
+  for (std::uint32_t i = 0; i < parameterCount(); ++i) {
     const eq::ParameterInfo& row = *parameterAt(i);
-    values[i] = {row.id, effectValueOf(row)};
+    values.value[row.index] = effectValueOf(row);
+    values.present[row.index] = true;
   }
-  unsigned char chunk[stateChunkSize(kMostParameters)];
-  const std::size_t size = encodeState(values, count, chunk);
+  unsigned char chunk[eq::kMostSavedStateBytes];
+  const std::size_t size = eq::writeSavedState(values, chunk, sizeof chunk);
+  if (size == 0) return false;
   for (std::size_t written = 0; written < size;) {
     const std::int64_t n = stream.write(&stream, chunk + written, size - written);
     if (n <= 0 || static_cast<std::uint64_t>(n) > size - written) return false;
@@ -269,29 +268,28 @@ bool ClapEqualiser::save(const clapabi::OutputStream& stream) {
   return true;
 }
 
-// Nothing changes unless the whole chunk is right. No params.rescan here:
-// the host reads the values afterwards, and Qtractor would mark every session
-// it opens as modified.
+// Nothing changes unless the whole stream is one intact chunk. No
+// params.rescan here: the host reads the values afterwards, and Qtractor would
+// mark every session it opens as modified.
 bool ClapEqualiser::load(const clapabi::InputStream& stream) {
   if (!onMainThread("state.load") || stream.read == nullptr) return false;
-  const std::size_t count = parameterCount();
-  unsigned char chunk[stateChunkSize(kMostParameters) + 1];
-  const std::size_t room = stateChunkSize(count) + 1;  // one byte more tells a longer stream
+  unsigned char chunk[eq::kMostSavedStateBytes + 1];  // one byte more tells a longer stream
   std::size_t size = 0;
-  while (size < room) {
-    const std::int64_t n = stream.read(&stream, chunk + size, room - size);
+  while (size < sizeof chunk) {
+    const std::int64_t n = stream.read(&stream, chunk + size, sizeof chunk - size);
     if (n == 0) break;
-    if (n < 0 || static_cast<std::uint64_t>(n) > room - size) return false;
+    if (n < 0 || static_cast<std::uint64_t>(n) > sizeof chunk - size) return false;
     size += static_cast<std::size_t>(n);
   }
-  std::uint32_t ids[kMostParameters];
-  for (std::uint32_t i = 0; i < count; ++i) ids[i] = parameterAt(i)->id;
-  StateValue values[kMostParameters];
-  if (!decodeState(chunk, size, ids, count, values)) {
+  eq::SavedValues values;
+  if (!eq::readSavedState(chunk, size, values)) {
     log(clapabi::kLogWarning, "Veltris: state refused (not a complete, intact Veltris state)");
     return false;
   }
-  for (std::size_t i = 0; i < count; ++i) setEffectValue(*parameterWithId(values[i].id), values[i].value);
+  for (std::uint32_t i = 0; i < parameterCount(); ++i) {
+    const eq::ParameterInfo& row = *parameterAt(i);
+    if (values.present[row.index]) setEffectValue(row, values.value[row.index]);
+  }
   return true;
 }
 

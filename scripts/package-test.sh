@@ -51,6 +51,15 @@ if ls build-win32/veltris.dll build-win64/veltris.dll >/dev/null 2>&1; then
     mismatch "the zip lacks the 32-bit DLL"
   [ ! -f build-win64/veltris.dll ] || unzip -Z1 "$zip" | grep -q '/64-bit/veltris.dll$' ||
     mismatch "the zip lacks the 64-bit DLL"
+  for module in build-win32/vst3-bundles/veltris.vst3/Contents/x86-win/veltris.vst3 \
+    build-win64/vst3-bundles/veltris.vst3/Contents/x86_64-win/veltris.vst3; do
+    [ ! -f "$module" ] || unzip -Z1 "$zip" | grep -q "/${module#*/vst3-bundles/}\$" ||
+      mismatch "the zip lacks ${module#*/vst3-bundles/}"
+  done
+  if ls build-win*/vst3-bundles/veltris.vst3/Contents/x86*-win/veltris.vst3 >/dev/null 2>&1; then
+    unzip -Z1 "$zip" | grep -q '/veltris.vst3/Contents/Resources/moduleinfo.json$' ||
+      mismatch "the zip's VST 3 bundle has no moduleinfo.json"
+  fi
 fi
 
 if [ "$(id -u)" -ne 0 ]; then

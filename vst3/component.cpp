@@ -166,7 +166,7 @@ vst3::tresult Component::getState(vst3::IBStream* state) {
   values.value[eq::kBypassIndex] = effect.isBypassed() ? 1.0f : 0.0f;
   values.present[eq::kBypassIndex] = true;
   unsigned char bytes[kMostStateBytes];
-  const std::size_t size = writeState(values, bytes, sizeof bytes);
+  const std::size_t size = eq::writeSavedState(values, bytes, sizeof bytes);
   return size != 0 && writeAll(state, bytes, size) ? vst3::kResultOk : vst3::kResultFalse;
 }
 

@@ -81,6 +81,8 @@ class Controller final : public vst3::IEditController, public vst3::IUnitInfo, p
   // One view at a time shows the editor: false while another holds it.
   bool claimEditor(PlugView* view);
   void viewClosed(PlugView* view);
+  // The view that shows the editor, null while none does.
+  PlugView* editorView() const { return view; }
 
  private:
   Controller();

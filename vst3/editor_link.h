@@ -22,6 +22,8 @@ class EditorLink final : public EditorOwner {
   void endEdit(long index) override;
   // The host idles itself; nothing to hand it while a control holds the mouse.
   void masterIdle() override {}
+  // Through the frame of the view that shows the editor.
+  bool resizeWindow(long width, long height) override;
 
   Controller& controller;
   EqEditor editor;

@@ -33,6 +33,10 @@ void EditorLink::setParameterAutomated(long index, float value) {
 }
 void EditorLink::beginEdit(long index) { controller.editorGesture(static_cast<int>(index), true); }
 void EditorLink::endEdit(long index) { controller.editorGesture(static_cast<int>(index), false); }
+bool EditorLink::resizeWindow(long width, long height) {
+  PlugView* view = controller.editorView();
+  return view != nullptr && view->requestSize(width, height);
+}
 
 PlugView* PlugView::create(Controller& controller, EditorLink& link) {
   return new (std::nothrow) PlugView(controller, link);
@@ -77,6 +81,7 @@ vst3::tresult PlugView::isPlatformTypeSupported(vst3::FIDString type) {
 vst3::tresult PlugView::attached(void* parent, vst3::FIDString type) {
   if (parent == nullptr || isPlatformTypeSupported(type) != vst3::kResultTrue) return vst3::kInvalidArgument;
   if (isAttached || !owner.claimEditor(this)) return vst3::kResultFalse;
+  link.editor.setScale(scale);
   if (link.editor.open(parent) == 0) {
     owner.viewClosed(this);
     return vst3::kResultFalse;
@@ -122,6 +127,8 @@ vst3::tresult PlugView::removed() {
 
 vst3::tresult PlugView::getSize(vst3::ViewRect* size) {
   if (size == nullptr) return vst3::kInvalidArgument;
+  // Before it opens, the size is this view's, at the scale it was handed.
+  if (!isAttached && drivesEditor()) link.editor.setScale(scale);
   vst2::ERect* rect = nullptr;
   link.editor.getRect(&rect);
   if (rect == nullptr) return vst3::kResultFalse;
@@ -164,8 +171,24 @@ vst3::tresult PlugView::setFrame(vst3::IPlugFrame* frame) {
 
 vst3::tresult PlugView::setContentScaleFactor(float factor) {
   if (!(factor > 0.0f) || factor > 16.0f) return vst3::kInvalidArgument;
+#if defined(_WIN32)
   scale = factor;
+#else
+  // Linux hosts hand over 1 whatever the screen (Ardour does on every open),
+  // while the desktop's own scale is there to read: 1 says only that the
+  // host scales nothing itself, so the editor goes by the system's.
+  scale = factor == 1.0f ? 0.0f : factor;
+#endif
+  if (drivesEditor()) link.editor.setScale(scale);
   return vst3::kResultOk;
+}
+
+bool PlugView::drivesEditor() const { return owner.editorView() == nullptr || owner.editorView() == this; }
+
+bool PlugView::requestSize(long width, long height) {
+  if (plugFrame == nullptr) return false;
+  vst3::ViewRect size{0, 0, static_cast<vst3::int32>(width), static_cast<vst3::int32>(height)};
+  return plugFrame->resizeView(this, &size) == vst3::kResultTrue;
 }
 
 void PlugView::onTimer() {

@@ -38,9 +38,14 @@ class PlugView final : public vst3::IPlugView,
   vst3::tresult VST3_CALL canResize() override { return vst3::kResultFalse; }
   vst3::tresult VST3_CALL checkSizeConstraint(vst3::ViewRect* rect) override;
 
-  // Stored for the editor's drawing at a scale, which is still to come.
+  // The host's scale for this view (Windows hosts hand over the monitor's;
+  // without one the editor takes the system's). Changed while open, the
+  // editor redraws at it and asks the frame for the new size.
   vst3::tresult VST3_CALL setContentScaleFactor(float factor) override;
-  float contentScale() const { return scale; }
+
+  // The open editor wants its window this large: asked of the host's frame;
+  // true when the host resized it.
+  bool requestSize(long width, long height);
 
   void VST3_CALL onTimer() override;
   void VST3_CALL onFDIsSet(vst3::linux_ui::FileDescriptor fd) override;
@@ -49,6 +54,8 @@ class PlugView final : public vst3::IPlugView,
   PlugView(Controller& controller, EditorLink& link);
   ~PlugView();
   void stopRunLoop();
+  // True when no other view shows the editor, so this one may set its scale.
+  bool drivesEditor() const;
 
   RefCount references;
   Controller& owner;
@@ -59,7 +66,7 @@ class PlugView final : public vst3::IPlugView,
   bool handlerRegistered = false;
   bool windowTimer = false;  // Windows: the editor window's own idle timer
   bool isAttached = false;
-  float scale = 1.0f;
+  float scale = 0.0f;  // 0: none handed over
 };
 
 }  // namespace veltris_vst3

@@ -76,5 +76,5 @@ end
 check (Session:save_state ("", false, false, false, false, false) == 0, "session saved")
 
 if failures == 0 then
-	print ("BUILD-OK")
+	say ("BUILD-OK")
 end

@@ -9,11 +9,19 @@ end
 
 failures = 0
 
+-- Flushed line by line: when Ardour crashes, the shell script reads from
+-- the log how far the work got, and glibc's abort drops whatever stdout
+-- still buffers.
+function say (text)
+	print (text)
+	io.stdout:flush ()
+end
+
 function check (ok, what)
 	if ok then
-		print ("ok: " .. what)
+		say ("ok: " .. what)
 	else
-		print ("FAILED: " .. what)
+		say ("FAILED: " .. what)
 		failures = failures + 1
 	end
 	return ok

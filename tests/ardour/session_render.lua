@@ -54,5 +54,5 @@ check (not proc:active (), "plug-in deactivated")
 render ("bypassed")
 
 if failures == 0 then
-	print ("RENDER-OK")
+	say ("RENDER-OK")
 end

@@ -47,6 +47,25 @@ run_lua() {  # script log
     return $rc
 }
 
+# Ardour 7.3 corrupts its own heap around its exports, with or without any
+# plug-in in the session: glibc aborts it (or it segfaults) as an export
+# ends, in ExportHandler::finish_timespan on the process thread, or later as
+# the session is torn down.  A third to a half of the processes that export
+# die so, most of them after the script's last line.  A process that got as
+# far as its OK line has done and checked its work, which the files it left
+# are checked for next; its end is reported, not failed.
+report_crash_after_ok() {  # status step
+    [ "$1" -eq 0 ] || echo "note: ardour7-lua ended with status $1 after the $2 had passed (Ardour's own teardown)"
+}
+
+# A render process killed by a signal once the plug-in had rendered and been
+# deactivated died in Ardour's export: only Ardour's code was running then.
+# Any other end stays a failure.
+crashed_in_ardour_export() {  # status log
+    case $1 in 134 | 139) ;; *) return 1 ;; esac
+    grep -q '^ok: plug-in deactivated' "$2" && ! grep -q '^FAILED:' "$2"
+}
+
 offer_plugin_to_ardour
 if [ -n "${VELTRIS_VST3_BUNDLE:-}" ]; then
     export VT_PLUGIN_TYPE=VST3
@@ -74,6 +93,7 @@ echo "== building the session (tones: $TONES Hz)"
 rc=0
 run_lua "$HERE/session_build.lua" "$SANDBOX/build.log" || rc=$?
 grep -q '^BUILD-OK' "$SANDBOX/build.log" || fail "building the session failed (ardour7-lua status $rc)"
+report_crash_after_ok $rc "session build"
 # An LV2 session keeps its ports by symbol, in the ports' own units.
 for port in ${VELTRIS_EXPECT_LV2_PORTS:-}; do
     grep -q "<Port symbol=\"${port%%=*}\" value=\"${port#*=}\"/>" "$VT_SESSION_DIR/$VT_SESSION_NAME.ardour" \
@@ -81,10 +101,20 @@ for port in ${VELTRIS_EXPECT_LV2_PORTS:-}; do
     echo "ok: the saved session holds $port"
 done
 
-echo "== reloading and rendering"
-rc=0
-run_lua "$HERE/session_render.lua" "$SANDBOX/render.log" || rc=$?
-grep -q '^RENDER-OK' "$SANDBOX/render.log" || fail "reloading or rendering failed (ardour7-lua status $rc)"
+RENDER_ATTEMPTS=3
+for attempt in $(seq 1 $RENDER_ATTEMPTS); do
+    echo "== reloading and rendering (attempt $attempt of $RENDER_ATTEMPTS)"
+    rm -rf "$VT_EXPORT_DIR" && mkdir -p "$VT_EXPORT_DIR"
+    rc=0
+    run_lua "$HERE/session_render.lua" "$SANDBOX/render.log" || rc=$?
+    grep -q '^RENDER-OK' "$SANDBOX/render.log" && break
+    if [ "$attempt" -lt $RENDER_ATTEMPTS ] && crashed_in_ardour_export $rc "$SANDBOX/render.log"; then
+        echo "note: ardour7-lua died with status $rc in the render with the plug-in deactivated (Ardour's export); rendering again"
+        continue
+    fi
+    fail "reloading or rendering failed (ardour7-lua status $rc)"
+done
+report_crash_after_ok $rc render
 for f in processed bypassed; do
     [ -s "$VT_EXPORT_DIR/$f.wav" ] || { ls -la "$VT_EXPORT_DIR"; fail "no $f.wav rendered"; }
 done

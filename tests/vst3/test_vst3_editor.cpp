@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,7 +39,12 @@ class Frame final : public vst3::IPlugFrame, public vst3::linux_ui::IRunLoop {
   }
   vst3::uint32 VST3_CALL addRef() override { return 1; }
   vst3::uint32 VST3_CALL release() override { return 1; }
-  vst3::tresult VST3_CALL resizeView(vst3::IPlugView*, vst3::ViewRect*) override { return vst3::kResultFalse; }
+  // Resizes the plug-in's side and says so with onSize, as hosts answer.
+  vst3::tresult VST3_CALL resizeView(vst3::IPlugView* view, vst3::ViewRect* size) override {
+    if (view == nullptr || size == nullptr) return vst3::kInvalidArgument;
+    resizes.push_back({size->right - size->left, size->bottom - size->top});
+    return view->onSize(size);
+  }
   vst3::tresult VST3_CALL registerEventHandler(IEventHandler* handler, int fd) override {
     handlers.push_back({handler, fd});
     return vst3::kResultOk;
@@ -73,6 +80,7 @@ class Frame final : public vst3::IPlugFrame, public vst3::linux_ui::IRunLoop {
 
   std::vector<std::pair<IEventHandler*, int>> handlers;
   std::vector<std::pair<ITimerHandler*, vst3::uint64>> timers;
+  std::vector<std::pair<int, int>> resizes;
 };
 
 template <typename I>
@@ -93,6 +101,41 @@ std::pair<int, int> sizeOf(validate::HostDisplay& display, validate::HostDisplay
   return size;
 }
 
+// A Control-click, which sets a box back to the middle of its range.
+void controlClick(xcb_connection_t* connection, validate::HostDisplay::Window window, int x, int y) {
+  for (std::uint8_t type : {std::uint8_t{XCB_BUTTON_PRESS}, std::uint8_t{XCB_BUTTON_RELEASE}}) {
+    xcb_button_press_event_t event{};
+    event.response_type = type;
+    event.detail = 1;
+    event.event = static_cast<xcb_window_t>(window);
+    event.event_x = static_cast<std::int16_t>(x);
+    event.event_y = static_cast<std::int16_t>(y);
+    event.state = XCB_MOD_MASK_CONTROL;
+    event.same_screen = 1;
+    xcb_send_event(connection, 0, static_cast<xcb_window_t>(window),
+                   type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+                   reinterpret_cast<const char*>(&event));
+  }
+}
+
+// The desktop's scale as the toolkit reads it, the root's resource
+// database, for as long as the object lives.
+class RootResources {
+ public:
+  RootResources(validate::HostDisplay& d, const std::string& text) : display(d) { set(text); }
+  ~RootResources() { set(""); }
+
+ private:
+  void set(const std::string& text) {
+    auto* connection = static_cast<xcb_connection_t*>(display.system());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(text.size()), text.data());
+    display.sync();
+  }
+  validate::HostDisplay& display;
+};
+
 TEST(Vst3Editor, AViewDescribesTheStrip) {
   auto instance = newInstance();
   ASSERT_NE(instance, nullptr);
@@ -112,8 +155,26 @@ TEST(Vst3Editor, AViewDescribesTheStrip) {
   EXPECT_EQ(wanted.bottom - wanted.top, 30);
   auto* scale = as<vst3::IPlugViewContentScaleSupport>(view);
   ASSERT_NE(scale, nullptr);
-  EXPECT_EQ(scale->setContentScaleFactor(2.0f), vst3::kResultOk);
-  EXPECT_NE(scale->setContentScaleFactor(0.0f), vst3::kResultOk);
+  // The size a host asks for before it opens the view follows the factor it
+  // handed over, rounded to the quarter the editor draws at; back at 1 it is
+  // the strip again.
+  struct ScaleCase {
+    float factor;
+    int width, height;
+  };
+  for (const ScaleCase c :
+       {ScaleCase{2.0f, 510, 60}, ScaleCase{1.5f, 383, 45}, ScaleCase{3.1f, 765, 90}, ScaleCase{1.0f, 255, 30}}) {
+    SCOPED_TRACE(c.factor);
+    ASSERT_EQ(scale->setContentScaleFactor(c.factor), vst3::kResultOk);
+    ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
+    EXPECT_EQ(std::make_pair(size.right - size.left, size.bottom - size.top), std::make_pair(c.width, c.height));
+    vst3::ViewRect constrained{0, 0, 100, 100};
+    ASSERT_EQ(view->checkSizeConstraint(&constrained), vst3::kResultOk);
+    EXPECT_EQ(std::make_pair(constrained.right, constrained.bottom), std::make_pair(c.width, c.height));
+  }
+  for (float bad : {0.0f, -2.0f, 100.0f}) EXPECT_NE(scale->setContentScaleFactor(bad), vst3::kResultOk) << bad;
+  ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
+  EXPECT_EQ(size.right - size.left, 255);
   scale->release();
   EXPECT_NE(view->attached(nullptr, "X11EmbedWindowID"), vst3::kResultOk);
   view->release();
@@ -158,19 +219,7 @@ TEST(Vst3Editor, RunsOnTheHostsRunLoopAndEditsThroughTheHandler) {
   display.sync();
   frame.run(std::chrono::milliseconds(200));
   instance->handler.events.clear();
-  for (std::uint8_t type : {std::uint8_t{XCB_BUTTON_PRESS}, std::uint8_t{XCB_BUTTON_RELEASE}}) {
-    xcb_button_press_event_t event{};
-    event.response_type = type;
-    event.detail = 1;
-    event.event = static_cast<xcb_window_t>(children[0]);
-    event.event_x = 59;
-    event.event_y = 15;
-    event.state = XCB_MOD_MASK_CONTROL;
-    event.same_screen = 1;
-    xcb_send_event(connection, 0, static_cast<xcb_window_t>(children[0]),
-                   type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
-                   reinterpret_cast<const char*>(&event));
-  }
+  controlClick(connection, children[0], 59, 15);
   display.sync();
   frame.run(std::chrono::milliseconds(500));
   const auto& events = instance->handler.events;
@@ -194,6 +243,100 @@ TEST(Vst3Editor, RunsOnTheHostsRunLoopAndEditsThroughTheHandler) {
   view->removed();
   view->setFrame(nullptr);
   view->release();
+  display.destroy(parent);
+}
+
+TEST(Vst3Editor, OpensAtTheHostsScaleAndAsksTheFrameToResizeWhenItChanges) {
+  validate::HostDisplay display;
+  ASSERT_TRUE(display.available()) << "no X server";
+  auto instance = newInstance();
+  ASSERT_NE(instance, nullptr);
+  const auto parent = display.makeParent(600, 100);
+  auto* connection = static_cast<xcb_connection_t*>(display.system());
+  Frame frame;
+  vst3::IPlugView* view = instance->controller->createView("editor");
+  ASSERT_NE(view, nullptr);
+  auto* scale = as<vst3::IPlugViewContentScaleSupport>(view);
+  ASSERT_NE(scale, nullptr);
+  ASSERT_EQ(view->setFrame(&frame), vst3::kResultOk);
+  ASSERT_EQ(scale->setContentScaleFactor(2.0f), vst3::kResultOk);
+  vst3::ViewRect size{};
+  ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
+  EXPECT_EQ(std::make_pair(size.right, size.bottom), std::make_pair(510, 60));
+  ASSERT_EQ(view->attached(validate::HostDisplay::handle(parent), "X11EmbedWindowID"), vst3::kResultOk);
+  display.sync();
+  const std::vector<validate::HostDisplay::Window> children = display.children(parent);
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(sizeOf(display, children[0]), std::make_pair(510, 60));
+  EXPECT_TRUE(frame.resizes.empty()) << "the host had the size before the editor opened";
+
+  // The pointer lands where the box is drawn at 2x: band 1's gain box.
+  ASSERT_EQ(instance->controller->setParamNormalized(0, 0.9), vst3::kResultOk);
+  frame.run(std::chrono::milliseconds(200));
+  controlClick(connection, children[0], 2 * 59, 2 * 15);
+  display.sync();
+  frame.run(std::chrono::milliseconds(500));
+  EXPECT_NEAR(instance->controller->getParamNormalized(0), 0.5, 1e-6);
+
+  // Changed while open, the editor redraws at the new scale and asks the
+  // host for the room; the same factor again asks nothing.
+  struct Change {
+    float factor;
+    std::pair<int, int> size;
+    std::size_t asked;  // resize requests so far
+  };
+  for (const Change& c : {Change{1.0f, {255, 30}, 1}, Change{2.0f, {510, 60}, 2}, Change{2.0f, {510, 60}, 2}}) {
+    SCOPED_TRACE(c.factor);
+    ASSERT_EQ(scale->setContentScaleFactor(c.factor), vst3::kResultOk);
+    display.sync();
+    frame.run(std::chrono::milliseconds(100));
+    ASSERT_EQ(frame.resizes.size(), c.asked);
+    EXPECT_EQ(frame.resizes.back(), c.size);
+    EXPECT_EQ(sizeOf(display, children[0]), c.size);
+    ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
+    EXPECT_EQ(std::make_pair(size.right, size.bottom), c.size);
+  }
+
+  view->removed();
+  view->setFrame(nullptr);
+  scale->release();
+  view->release();
+  display.destroy(parent);
+}
+
+// Without a scale of the host's, or with the 1 Linux hosts hand over
+// whatever the screen, the editor takes the desktop's scale (Xft.dpi).
+TEST(Vst3Editor, TakesTheDesktopsScaleWhereTheHostGivesNone) {
+  validate::HostDisplay display;
+  ASSERT_TRUE(display.available()) << "no X server";
+  const RootResources desktop(display, "Xft.dpi:\t192\n");
+  auto instance = newInstance();
+  ASSERT_NE(instance, nullptr);
+  const auto parent = display.makeParent(600, 100);
+  for (const float factor : {0.0f, 1.0f}) {
+    SCOPED_TRACE(factor);
+    Frame frame;
+    vst3::IPlugView* view = instance->controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->setFrame(&frame), vst3::kResultOk);
+    if (factor > 0.0f) {
+      auto* scale = as<vst3::IPlugViewContentScaleSupport>(view);
+      ASSERT_NE(scale, nullptr);
+      EXPECT_EQ(scale->setContentScaleFactor(factor), vst3::kResultOk);
+      scale->release();
+    }
+    vst3::ViewRect size{};
+    ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
+    EXPECT_EQ(std::make_pair(size.right, size.bottom), std::make_pair(510, 60));
+    ASSERT_EQ(view->attached(validate::HostDisplay::handle(parent), "X11EmbedWindowID"), vst3::kResultOk);
+    display.sync();
+    const std::vector<validate::HostDisplay::Window> children = display.children(parent);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(sizeOf(display, children[0]), std::make_pair(510, 60));
+    view->removed();
+    view->setFrame(nullptr);
+    view->release();
+  }
   display.destroy(parent);
 }
 

@@ -1,0 +1,48 @@
+// The chunk that the VST 3 and the CLAP plug-in save and restore: the
+// program's values by parameter ID, versioned and checksummed, so that a later
+// release's chunk still loads what this one knows and a truncated, corrupt or
+// foreign one is refused whole.
+//
+//   "VLTR"  u32 version  u32 count  count x (u32 id, f32 value)  u32 crc
+//
+// All little-endian; the CRC-32 covers everything before it. Values are the
+// effect's own (normalised, 0/1 for the bypass), so a round trip is exact. A
+// later release may add IDs and raise the version but keeps this layout.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dsp/parameter_table.h"
+
+namespace eq {
+
+// Values by effect index (kBypassIndex for the bypass), normalised.
+struct SavedValues {
+  static constexpr int kSlots = kBypassIndex + 1;
+  float value[kSlots] = {};
+  bool present[kSlots] = {};
+};
+
+constexpr std::size_t kSavedStateHeaderBytes = 12;  // tag, version, count
+constexpr std::size_t kMostSavedStateBytes = 4096;
+
+// The chunk of every row stored in a saved state (kInProgram) that is present
+// in `values`. Returns its length; 0 if `capacity` is too small.
+std::size_t writeSavedState(const SavedValues& values, unsigned char* out, std::size_t capacity);
+
+// The length of the whole chunk that the first kSavedStateHeaderBytes of
+// `head` begin, or 0 if they begin none of ours (another tag, version 0, more
+// than kMostSavedStateBytes), for readers that take a stream piece by piece.
+std::size_t savedStateSize(const unsigned char* head);
+
+// Reads a chunk that is exactly `size` bytes long. IDs this release does not
+// store are skipped; a value outside 0..1 or not finite, an ID given twice, a
+// wrong length or checksum refuse the chunk. `values` is written only when the
+// chunk is accepted.
+bool readSavedState(const unsigned char* bytes, std::size_t size, SavedValues& values);
+
+// CRC-32 as zlib and PNG compute it (reflected 0xEDB88320, all ones in and out).
+std::uint32_t crc32(const unsigned char* bytes, std::size_t size);
+
+}  // namespace eq
