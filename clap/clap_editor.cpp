@@ -30,7 +30,9 @@ bool ClapEqualiser::guiCreate(const char* api, bool isFloating) {
   if (!onMainThread("gui.create") || editor != nullptr) return false;
   if (isFloating || api == nullptr || std::strcmp(api, kWindowApi) != 0) return false;
   editor.reset(new (std::nothrow) EqEditor(*this));
-  return editor != nullptr;
+  if (editor == nullptr) return false;
+  if (guiScale > 0.0) editor->setScale(guiScale);
+  return true;
 }
 
 void ClapEqualiser::stopEditorCallbacks() {
@@ -90,11 +92,27 @@ bool ClapEqualiser::guiGetSize(std::uint32_t& width, std::uint32_t& height) {
   return true;
 }
 
-// Kept for when the strip draws at a scale; it draws at 1 for now.
+// Windows hosts hand over the scale of the monitor the window is on, and
+// again when it moves; the size is then in physical pixels at that scale.
+// On X11 the desktop's own settings (Xft.dpi and the like) decide, so the
+// call is ignored, which the interface lets the plug-in answer with false.
 bool ClapEqualiser::guiSetScale(double scale) {
-  if (!onMainThread("gui.set_scale") || !(scale > 0.0 && scale <= 16.0)) return false;
+  if (!onMainThread("gui.set_scale")) return false;
+#ifdef _WIN32
+  if (!(scale > 0.0 && scale <= 16.0)) return false;
   guiScale = scale;
+  if (editor != nullptr) editor->setScale(scale);
   return true;
+#else
+  (void)scale;
+  return false;
+#endif
+}
+
+// The open editor changed its scale: the host gets the window's new size.
+bool ClapEqualiser::resizeWindow(long width, long height) {
+  if (hostGui == nullptr || width <= 0 || height <= 0) return false;
+  return hostGui->requestResize(host, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
 }
 
 bool ClapEqualiser::guiShow() { return onMainThread("gui.show") && editorOpen; }

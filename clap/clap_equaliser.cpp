@@ -58,6 +58,8 @@ bool ClapEqualiser::init() {
       p != nullptr && p->registerFd != nullptr && p->modifyFd != nullptr && p->unregisterFd != nullptr) {
     hostFds = p;
   }
+  if (const auto* p = hostExtension<clapabi::HostGui>(clapabi::kExtGui); p != nullptr && p->requestResize != nullptr)
+    hostGui = p;
   for (std::uint32_t i = 0; i < parameterCount(); ++i) {
     const eq::ParameterInfo& row = *parameterAt(i);
     shownValues[row.index] = effectValueOf(row);

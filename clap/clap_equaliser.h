@@ -69,6 +69,7 @@ class ClapEqualiser final : public EditorOwner {
   void beginEdit(long index) override;
   void endEdit(long index) override;
   void masterIdle() override {}
+  bool resizeWindow(long width, long height) override;
 
  private:
   template <typename T>
@@ -97,6 +98,7 @@ class ClapEqualiser final : public EditorOwner {
   const clapabi::HostLog* hostLog = nullptr;
   const clapabi::HostTimerSupport* hostTimers = nullptr;
   const clapabi::HostPosixFdSupport* hostFds = nullptr;
+  const clapabi::HostGui* hostGui = nullptr;
 
   // The editor's side, main thread only.
   std::unique_ptr<EqEditor> editor;
@@ -104,7 +106,7 @@ class ClapEqualiser final : public EditorOwner {
   bool timerRegistered = false;
   clapabi::Id timerId = clapabi::kInvalidId;
   int registeredFd = -1;
-  double guiScale = 1.0;
+  double guiScale = 0.0;  // 0: none handed over
   float shownValues[eq::kNumParams + 1] = {};
 };
 

@@ -129,7 +129,10 @@ const void* VELTRIS_CLAP_CALL Host::getExtension(const clapabi::Host* asker, con
                                                     return true;
                                                   }};
   static const clapabi::HostGui gui = {[](const clapabi::Host*) {},
-                                       [](const clapabi::Host*, std::uint32_t, std::uint32_t) { return false; },
+                                       [](const clapabi::Host* h, std::uint32_t width, std::uint32_t height) {
+                                         self(h)->resizeRequests.push_back({width, height});
+                                         return true;
+                                       },
                                        [](const clapabi::Host*) { return false; },
                                        [](const clapabi::Host*) { return false; }, [](const clapabi::Host*, bool) {}};
   struct Offer {

@@ -62,6 +62,11 @@ class Host {
   };
   std::vector<Timer> timers;
   std::vector<int> fds;
+  // The sizes the plug-in asked its window to take, all granted.
+  struct Size {
+    std::uint32_t width, height;
+  };
+  std::vector<Size> resizeRequests;
 
  private:
   static const void* VELTRIS_CLAP_CALL getExtension(const clapabi::Host*, const char* id);

@@ -5,9 +5,11 @@
 // flush, with request_flush and mark_dirty along the way.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,11 @@ TEST(ClapEditor, EmbeddedFixedAndIdledOnTheHostsCallbacks) {
   EXPECT_EQ(height, 30u);
   EXPECT_FALSE(i.gui->canResize(p));
   EXPECT_FALSE(i.gui->setSize(p, 400, 60));
-  EXPECT_TRUE(i.gui->setScale(p, 2.0));
+  // On X11 the desktop's scale decides: a host's scale is ignored and says so.
+  EXPECT_FALSE(i.gui->setScale(p, 2.0));
+  ASSERT_TRUE(i.gui->getSize(p, &width, &height));
+  EXPECT_EQ(width, 255u);
+  EXPECT_EQ(height, 30u);
 
   validate::HostDisplay display;
   ASSERT_TRUE(display.available());
@@ -136,6 +142,75 @@ TEST(ClapEditor, HostWithoutCallbacksAndNoDestroy) {
   display.sync();
   EXPECT_TRUE(display.children(parent).empty());
   display.destroy(parent);
+}
+
+// The desktop's resources on the screen's root, as xrdb loads them, for as
+// long as this lives.
+class DesktopResources {
+ public:
+  DesktopResources(validate::HostDisplay& display, const char* text)
+      : connection(static_cast<xcb_connection_t*>(display.system())),
+        root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root) {
+    if (*text != '\0') {
+      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                          static_cast<std::uint32_t>(std::strlen(text)), text);
+    }
+    display.sync();
+  }
+  ~DesktopResources() {
+    xcb_delete_property(connection, root, XCB_ATOM_RESOURCE_MANAGER);
+    xcb_flush(connection);
+  }
+
+ private:
+  xcb_connection_t* connection;
+  xcb_window_t root;
+};
+
+// The size before the window opens and the window itself follow the
+// desktop's scale; the host's set_scale changes neither.
+TEST(ClapEditor, SizedAtTheDesktopsScale) {
+  validate::HostDisplay display;
+  ASSERT_TRUE(display.available());
+  struct Case {
+    const char* resources;
+    std::uint32_t width, height;
+  };
+  const Case cases[] = {{"", 255, 30}, {"Xft.dpi:\t192\n", 510, 60}, {"Xft.antialias:\t1\nXft.dpi:\t144\n", 383, 45}};
+  Library library(clap_test::pluginPath());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resources);
+    DesktopResources desktop(display, c.resources);
+    Host host(true);
+    Instance i(library, host);
+    const clapabi::Plugin* p = i.plugin;
+    ASSERT_TRUE(i.gui->create(p, "x11", false));
+    EXPECT_FALSE(i.gui->setScale(p, 3.0));
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(i.gui->getSize(p, &width, &height));
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    const auto parent = display.makeParent(600, 100);
+    clapabi::Window window{};
+    window.api = "x11";
+    window.x11 = static_cast<unsigned long>(parent);
+    ASSERT_TRUE(i.gui->setParent(p, &window));
+    display.sync();
+    const auto children = display.children(parent);
+    ASSERT_EQ(children.size(), 1u);
+    auto* connection = static_cast<xcb_connection_t*>(display.system());
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(
+        connection, xcb_get_geometry(connection, static_cast<xcb_window_t>(children[0])), nullptr);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->width, c.width);
+    EXPECT_EQ(geometry->height, c.height);
+    std::free(geometry);
+    ASSERT_TRUE(i.gui->getSize(p, &width, &height));
+    EXPECT_EQ(width, c.width);
+    EXPECT_TRUE(host.resizeRequests.empty());  // the size asked for before was right
+    i.gui->destroy(p);
+    display.destroy(parent);
+  }
 }
 
 }  // namespace
