@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veltris.clap's editor as a Win32 child of a host's window (under wine in
 // the suite): embedded and closed again, sized at the scale the host hands
 // over, and asking the host for the new size when that scale changes while

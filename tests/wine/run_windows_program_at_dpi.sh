@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under wine on a desktop of DPI dots an inch (the
 # LogPixels value; 96 is the usual), with a prefix of its own. The program
 # learns the DPI it should see from VELTRIS_DESKTOP_DPI; its exit status is the test's.
