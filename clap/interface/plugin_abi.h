@@ -2,8 +2,8 @@
 // Our declarations of the parts of CLAP's C interface that the plug-in and
 // its test host use: the entry, the factory, the descriptor and the plug-in
 // and host structures. Names are ours; layouts and calling convention are the
-// format's, checked below against the sizes and offsets of the CLAP 1.2
-// headers (clap 1.2.1, free-audio/clap include/clap/).
+// format's, checked below against the sizes and offsets that CLAP 1.2.1's
+// public headers give.
 #pragma once
 
 #include <cstddef>
