@@ -12,6 +12,9 @@ export WINEARCH=${WINEARCH:-win32}
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   wineboot --init >/dev/null 2>&1 || { echo "wineboot could not make $WINEPREFIX"; exit 1; }
+  # wineboot returns before the prefix is complete; a program started into a
+  # half-made prefix can fail to start ("could not be started") on a busy machine.
+  wineserver -w >/dev/null 2>&1 || true
 fi
 # The prefix's server goes with the test, so the next test does not wait on it.
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
