@@ -182,8 +182,11 @@ int renderBatch(const RenderOptions& options) {
     throw ToolError(kExitInput, "cannot write to " + options.outDir + ": " + std::strerror(errno));
   std::vector<Job> jobs = planJobs(options);
   // A plug-in that does not load, a preset that does not fit or a name it
-  // does not have is one error for the batch, not one for every file.
-  preparePlugin(options.setup, [] {
+  // does not have is one error for the batch, not one for every file. The
+  // instance is kept until the batch ends, so its library stays loaded: the
+  // workers' loads then share the initialisation this thread has run, rather
+  // than racing one of them through it while another already processes.
+  const auto keptLoaded = preparePlugin(options.setup, [] {
     vsthost::HostConfig config;
     config.recordCalls = false;
     return config;
