@@ -2,6 +2,7 @@
 // The module's entry points and its class factory: the component and its
 // controller, described as hosts list them.
 #include <cstring>
+#include <type_traits>
 
 #include "core/product.h"
 #include "vst3/class_ids.h"
@@ -34,6 +35,27 @@ const char* categoryOf(vst3::int32 index) {
   return index == 0 ? vst3::kAudioEffectClass : vst3::kComponentControllerClass;
 }
 
+// The three generations of class description: the first names the class,
+// the later two (8-bit and UTF-16 texts) add its vendor, version and kind.
+template <typename Info>
+vst3::tresult describeClass(vst3::int32 index, Info* info) {
+  if (info == nullptr || index < 0 || index >= kClassCount) return vst3::kInvalidArgument;
+  std::memset(info, 0, sizeof *info);
+  uidOf(index).toBytes(info->cid);
+  info->cardinality = vst3::kManyInstances;
+  copyText(info->category, categoryOf(index));
+  copyText(info->name, eq::kProductName);
+  if constexpr (!std::is_same_v<Info, vst3::PClassInfo>) {
+    // Not distributable: the two halves share one effect in one process.
+    info->classFlags = 0;
+    if (index == 0) copyText(info->subCategories, kSubCategories);
+    copyText(info->vendor, eq::kVendorName);
+    copyText(info->version, eq::kVersionString);
+    copyText(info->sdkVersion, kInterfaceVersion);
+  }
+  return vst3::kResultOk;
+}
+
 class Factory final : public vst3::IPluginFactory3 {
  public:
   vst3::tresult VST3_CALL queryInterface(const vst3::TUID wanted, void** obj) override {
@@ -61,44 +83,13 @@ class Factory final : public vst3::IPluginFactory3 {
   vst3::int32 VST3_CALL countClasses() override { return kClassCount; }
 
   vst3::tresult VST3_CALL getClassInfo(vst3::int32 index, vst3::PClassInfo* info) override {
-    if (info == nullptr || index < 0 || index >= kClassCount) return vst3::kInvalidArgument;
-    std::memset(info, 0, sizeof *info);
-    uidOf(index).toBytes(info->cid);
-    info->cardinality = vst3::kManyInstances;
-    copyText(info->category, categoryOf(index));
-    copyText(info->name, eq::kProductName);
-    return vst3::kResultOk;
+    return describeClass(index, info);
   }
-
   vst3::tresult VST3_CALL getClassInfo2(vst3::int32 index, vst3::PClassInfo2* info) override {
-    if (info == nullptr || index < 0 || index >= kClassCount) return vst3::kInvalidArgument;
-    std::memset(info, 0, sizeof *info);
-    uidOf(index).toBytes(info->cid);
-    info->cardinality = vst3::kManyInstances;
-    copyText(info->category, categoryOf(index));
-    copyText(info->name, eq::kProductName);
-    // Not distributable: the two halves share one effect in one process.
-    info->classFlags = 0;
-    if (index == 0) copyText(info->subCategories, kSubCategories);
-    copyText(info->vendor, eq::kVendorName);
-    copyText(info->version, eq::kVersionString);
-    copyText(info->sdkVersion, kInterfaceVersion);
-    return vst3::kResultOk;
+    return describeClass(index, info);
   }
-
   vst3::tresult VST3_CALL getClassInfoUnicode(vst3::int32 index, vst3::PClassInfoW* info) override {
-    if (info == nullptr || index < 0 || index >= kClassCount) return vst3::kInvalidArgument;
-    std::memset(info, 0, sizeof *info);
-    uidOf(index).toBytes(info->cid);
-    info->cardinality = vst3::kManyInstances;
-    copyText(info->category, categoryOf(index));
-    copyText(info->name, eq::kProductName);
-    info->classFlags = 0;
-    if (index == 0) copyText(info->subCategories, kSubCategories);
-    copyText(info->vendor, eq::kVendorName);
-    copyText(info->version, eq::kVersionString);
-    copyText(info->sdkVersion, kInterfaceVersion);
-    return vst3::kResultOk;
+    return describeClass(index, info);
   }
 
   vst3::tresult VST3_CALL setHostContext(vst3::FUnknown*) override { return vst3::kResultOk; }
