@@ -19,3 +19,23 @@ make_sandbox_dir() {
     trap 'rm -rf "$SANDBOX"' EXIT
     trap 'exit 130' INT TERM
 }
+
+# For tests that go on after a failed check, so that one run reports them
+# all: mismatch TEXT counts one in $failures.
+failures=0
+mismatch() {
+    echo "MISMATCH: $*"
+    failures=$((failures + 1))
+}
+
+# fresh_work_dir DIR [SUBDIR...]: prints DIR's absolute path after emptying it
+# (made if missing, with the subfolders named).
+fresh_work_dir() {
+    local dir=$1
+    shift
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    local sub
+    for sub in "$@"; do mkdir -p "$dir/$sub"; done
+    (cd "$dir" && pwd)
+}

@@ -6,14 +6,8 @@
 # prefix has been moved. Usage: install_layout_test.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 build=$1 work=$2
-rm -rf "$work"
-mkdir -p "$work/home" "$work/cwd"
-work=$(cd "$work" && pwd)
-failures=0
-mismatch() {
-  echo "MISMATCH: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../sandbox_env.sh"
+work=$(fresh_work_dir "$work" home cwd)
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
 

@@ -9,14 +9,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 command -v makensis >/dev/null 2>&1 || { echo "SKIP: makensis is not installed (Debian package nsis)"; exit 77; }
 work=$1
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-failures=0
-mismatch() {
-  echo "MISMATCH: $*"
-  failures=$((failures + 1))
-}
+. "$here/../sandbox_env.sh"
+work=$(fresh_work_dir "$work")
 
 # fake_pe FILE MACHINE: the PE header's first fields, enough for the checks.
 fake_pe() {

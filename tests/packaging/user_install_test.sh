@@ -8,14 +8,8 @@
 set -euo pipefail
 build=$(cd "$1" && pwd) work=$2
 script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/user-install.sh"
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-failures=0
-mismatch() {
-  echo "MISMATCH: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../sandbox_env.sh"
+work=$(fresh_work_dir "$work")
 
 # Every entry of a home with its kind and contents, to compare before and after.
 snapshot() {

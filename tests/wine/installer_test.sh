@@ -15,18 +15,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 win32=$(cd "$1" && pwd) win64=$(cd "$2" && pwd)
 work=$3
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+. "$here/../sandbox_env.sh"
+work=$(fresh_work_dir "$work")
 export WINEARCH=win64
 . "$here/wine_env.sh" "$work/prefix"
 command -v makensis >/dev/null 2>&1 || { echo "makensis is not installed (Debian package nsis); skipping"; exit 77; }
-
-failures=0
-mismatch() {
-  echo "MISMATCH: $*"
-  failures=$((failures + 1))
-}
 
 # The installers: this version, and an older one whose DLLs differ from
 # this version's (the validator's test plug-ins stand in for them).
